@@ -1,0 +1,22 @@
+#pragma once
+// The one conversion point between Unicode and the code pages of stored files.
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace xr::platform {
+
+enum class CodePage { Win1251, Dos866 };
+
+// Bytes to Unicode. Every byte has a meaning in both code pages
+// (the one undefined byte 0x98 of 1251 maps to U+0098).
+QString decode(QByteArrayView bytes, CodePage cp);
+// Appends the decoded bytes to out (no allocation when out has room).
+void decodeAppend(QByteArrayView bytes, CodePage cp, QString &out);
+// Unicode to bytes; nullopt when a character has no place in the code page.
+std::optional<QByteArray> encode(QStringView text, CodePage cp);
+// A byte of one code page to the other (via Unicode); nullopt when it has no counterpart.
+std::optional<char> recode(char byte, CodePage from, CodePage to);
+
+} // namespace xr::platform

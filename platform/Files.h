@@ -1,0 +1,47 @@
+#pragma once
+// Files addressed by the system's Windows-style paths.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace xr::platform {
+
+bool fileExists(const QString &winPath);
+bool directoryExists(const QString &winPath);
+// Copies src over dst (overwrite allowed); false on failure.
+bool copyFile(const QString &srcWinPath, const QString &dstWinPath);
+bool deleteFile(const QString &winPath);
+// Creates or truncates a file with the given content; false on failure.
+bool writeFile(const QString &winPath, const QByteArray &content);
+// Whole file, at most maxBytes; false when it cannot be read.
+bool readFile(const QString &winPath, QByteArray &content, qint64 maxBytes = 64 << 20);
+
+// A file opened for reading and writing, shared with other processes or exclusive.
+// Exclusive use is an advisory lock (flock): an exclusive holder keeps every other
+// open out, and an exclusive open fails while anybody holds the file.
+class SharedFile {
+public:
+    SharedFile() = default;
+    ~SharedFile();
+    SharedFile(const SharedFile &) = delete;
+    SharedFile &operator=(const SharedFile &) = delete;
+
+    // Opens an existing file; false when it is missing, refused or locked.
+    bool open(const QString &hostPath, bool exclusive);
+    // Creates (truncating) a file; false with errno text in error().
+    bool create(const QString &hostPath, bool exclusive);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Positioned reads and writes; true only when every byte was moved.
+    bool readAt(int64_t offset, void *buf, int64_t len) const;
+    bool writeAt(int64_t offset, const void *buf, int64_t len);
+    int64_t size() const;
+    QString error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    QString error_;
+};
+
+} // namespace xr::platform

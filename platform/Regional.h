@@ -1,0 +1,33 @@
+#pragma once
+// Regional settings: short date, long time, decimal separator.
+// Defaults are those of a Russian office; each is overridable by environment:
+//   XR_SHORT_DATE (Qt date format, default "dd.MM.yyyy"),
+//   XR_LONG_TIME (Qt time format, default "H:mm:ss"),
+//   XR_DECIMAL_SEPARATOR (one character, default ",").
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace xr::platform {
+
+QString shortDateFormat();
+QString longTimeFormat();
+QChar decimalSeparator();
+
+QString dateToStr(const QDate &d);          // short date
+QString timeToStr(const QTime &t);          // long time
+QString dateTimeToStr(const QDateTime &dt); // short date, one blank, long time
+
+std::optional<QDate> strToDate(const QString &s);
+std::optional<QTime> strToTime(const QString &s);
+std::optional<QDateTime> strToDateTime(const QString &s);
+
+// A number written with the regional decimal separator; no thousands separators,
+// no exponent. Leading/trailing blanks are not allowed.
+std::optional<double> strToFloat(const QString &s);
+// General format: up to 15 significant digits, no thousands separators,
+// regional decimal separator ("1500,5").
+QString floatToStr(double v);
+
+} // namespace xr::platform
