@@ -1,0 +1,90 @@
+#pragma once
+// TDBF: one dBase table file, walked one record at a time, values as text.
+// Record and field numbers are 1-based. Failures are raised as ED.
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+// The table component's error: a message text only.
+class ED : public std::exception {
+public:
+    explicit ED(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString &Message() const { return message_; }
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+enum TDbfFieldType { fkLogical = 0, fkDate = 1, fkFloat = 2, fkNumeric = 3, fkCharacter = 4 };
+
+// One field descriptor as read from the file (for tools such as xrdbf).
+struct TDbfFieldInfo {
+    QString Name;    // as stored, without the trailing zero bytes
+    char Type = 'C'; // type letter
+    int Width = 0;
+    int Decimals = 0;
+};
+
+class TDBF {
+public:
+    explicit TDBF(const QString &name = QString());
+    ~TDBF(); // closes the file if open
+    TDBF(const TDBF &) = delete;
+    TDBF &operator=(const TDBF &) = delete;
+
+    QString Name() const { return name_; }
+
+    // Properties
+    QString TableName() const;
+    void SetTableName(const QString &path); // Windows-style or host path
+    bool Exclusive() const;
+    void SetExclusive(bool value);
+    bool Active() const;
+    bool Modified() const;
+    int RecNo() const;
+    int FieldCount() const;
+    int RecordCount() const;
+    bool IsEmpty() const;
+
+    // Operations
+    void AddFieldDefs(const QString &FldName, TDbfFieldType FldType, uint8_t FldSize, uint8_t FldPrecision);
+    void CreateTable();
+    void Open();
+    void Close();
+    void Reopen();
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void GoToRecord(int recNo);
+    void GetFieldData(int fieldNo, QString &value) const;
+    QString GetFieldData(int fieldNo) const; // convenience
+    void SetFieldData(int fieldNo, const QString &value);
+    void Append();
+    void Post();
+
+    // Lower-level steps, public as in the component
+    void ReadHeader();
+    void ReadRecord();
+    void WriteRecord();
+    void WriteHeader();
+    void SetDbfDate(const QDate &date);
+
+    // Header facts of the open table (for xrdbf info)
+    uint8_t VersionByte() const;
+    QDate LastUpdate() const;      // invalid when the stored bytes make no date
+    uint8_t LanguageByte() const;
+    int HeaderLength() const;
+    int RecordLength() const;
+    TDbfFieldInfo FieldInfo(int fieldNo) const; // 1-based
+
+private:
+    struct Impl;
+    QString name_;
+    std::unique_ptr<Impl> d;
+};
