@@ -1,0 +1,8 @@
+#include "Unit3.h"
+
+TForm3::TForm3(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Статистика по Отчетам"));
+    resize(640, 480);
+}

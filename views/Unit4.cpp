@@ -1,0 +1,8 @@
+#include "Unit4.h"
+
+TForm4::TForm4(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Статистика Поступлений"));
+    resize(640, 480);
+}
