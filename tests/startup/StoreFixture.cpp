@@ -1,0 +1,82 @@
+#include "StoreFixture.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+StoreFolder::StoreFolder(bool withBase)
+{
+    QFile::copy(QStringLiteral(XR_BIN_DIR "/xr_interface.exe"), path(QStringLiteral("xr_interface.exe")));
+    QFile::copy(QStringLiteral(XR_BIN_DIR "/xr_interface.desktop"), path(QStringLiteral("xr_interface.desktop")));
+    if (withBase)
+        QDir(dir_.path()).mkdir(QStringLiteral("base"));
+}
+
+StoreFolder::~StoreFolder() = default;
+
+QString StoreFolder::path(const QString &relative) const
+{
+    return relative.isEmpty() ? dir_.path() : dir_.filePath(relative);
+}
+
+void StoreFolder::write(const QString &relative, const QByteArray &content) const
+{
+    QFile f(path(relative));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+}
+
+QByteArray StoreFolder::read(const QString &relative) const
+{
+    QFile f(path(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool StoreFolder::exists(const QString &relative) const { return QFile::exists(path(relative)); }
+
+QStringList StoreFolder::messages() const
+{
+    const QString text = QString::fromUtf8(read(QStringLiteral("messages.log")));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+std::unique_ptr<QProcess> StoreFolder::start(const QStringList &extraEnv) const
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XR_MESSAGE_LOG"), path(QStringLiteral("messages.log")));
+    env.insert(QStringLiteral("XR_STARTUP_DIR"), startup_.path());
+    env.insert(QStringLiteral("XR_DRIVE_C"), path(QStringLiteral("c")));
+    for (const QString &kv : extraEnv)
+        env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(path());
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(path(QStringLiteral("xr_interface.exe")), {});
+    p->waitForStarted(5000);
+    return p;
+}
+
+bool StoreFolder::waitEnd(QProcess &p, int ms)
+{
+    if (p.state() == QProcess::NotRunning)
+        return true;
+    return p.waitForFinished(ms);
+}
+
+bool StoreFolder::terminate(QProcess &p, int ms) const
+{
+    write(QStringLiteral("terminate.txt"), QByteArray());
+    const bool ended = waitEnd(p, ms);
+    QFile::remove(path(QStringLiteral("terminate.txt")));
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    return ended;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A temporary store folder with a copy of the real console in it, and helpers to
+// run the console there as a user would start it (current folder = program folder).
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class StoreFolder {
+public:
+    // withBase: create the base folder; the console needs it for its cash book.
+    explicit StoreFolder(bool withBase = true);
+    ~StoreFolder();
+
+    QString path(const QString &relative = QString()) const;
+    void write(const QString &relative, const QByteArray &content) const;
+    QByteArray read(const QString &relative) const;
+    bool exists(const QString &relative) const;
+    QString startupDir() const { return startup_.path(); }
+    // Messages the console showed, one per line (XR_MESSAGE_LOG).
+    QStringList messages() const;
+
+    // Starts one console of this store; the caller owns the process.
+    std::unique_ptr<QProcess> start(const QStringList &extraEnv = {}) const;
+    // Waits for the process to end by itself; false on timeout.
+    static bool waitEnd(QProcess &p, int ms);
+    // Ends a console the way the store's other programs do: terminate.txt.
+    bool terminate(QProcess &p, int ms = 5000) const;
+
+private:
+    QTemporaryDir dir_;
+    QTemporaryDir startup_;
+};
