@@ -20,6 +20,13 @@ private:
     QByteArray utf8_;
 };
 
+// The system's own error when CreateTable cannot create the file: the OS reason in the
+// text. It derives from ED so that a caller catching table errors catches it too.
+class EFCreateError : public ED {
+public:
+    using ED::ED;
+};
+
 enum TDbfFieldType { fkLogical = 0, fkDate = 1, fkFloat = 2, fkNumeric = 3, fkCharacter = 4 };
 
 // One field descriptor as read from the file (for tools such as xrdbf).
@@ -79,11 +86,14 @@ public:
     uint8_t VersionByte() const;
     QDate LastUpdate() const;      // invalid when the stored bytes make no date
     uint8_t LanguageByte() const;
+    uint32_t HeaderRecordCount() const; // the count stored in the header copy (RecordCount
+                                        // is held to the records the file holds in full)
     int HeaderLength() const;
     int RecordLength() const;
     TDbfFieldInfo FieldInfo(int fieldNo) const; // 1-based
 
 private:
+    void WritePending();
     struct Impl;
     QString name_;
     std::unique_ptr<Impl> d;

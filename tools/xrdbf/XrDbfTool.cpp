@@ -1,0 +1,307 @@
+#include "XrDbfTool.h"
+
+#include "DBF.h"
+#include "Paths.h"
+
+#include <QFileInfo>
+#include <optional>
+#include <vector>
+
+namespace xrdbf {
+
+namespace {
+
+const char kUsage[] =
+    "Usage:\n"
+    "  xrdbf info TABLE\n"
+    "  xrdbf dump TABLE\n"
+    "  xrdbf create TABLE NAME:TYPE:WIDTH[:DECIMALS] ...\n"
+    "  xrdbf append TABLE VALUE ...\n"
+    "TABLE is a .dbf file, as a Windows-style path (base\\kassbook.dbf) or a host path.\n"
+    "TYPE is C (character), N (numeric), F (float), D (date) or L (logical).\n"
+    "dump writes one line per record, the values separated by tabs, as the table\n"
+    "component reads them under the current regional settings (UTF-8).\n"
+    "append fills the fields in order; missing values stay blank. Dates are dd.mm.yy,\n"
+    "numbers use \".\" or the regional decimal separator, logicals True/False/Yes/No.\n"
+    "create refuses to replace an existing file.\n";
+
+int usage(FILE *err, const QString &problem = QString())
+{
+    Utf8Out e(err);
+    if (!problem.isEmpty()) {
+        e.appendLatin1("xrdbf: ");
+        e.append(problem);
+        e.put('\n');
+    }
+    e.appendLatin1(kUsage);
+    return 2;
+}
+
+int failure(FILE *err, const QString &message)
+{
+    // The component separates the lines of some messages by a carriage return alone;
+    // shown as a line break here so a terminal does not overwrite the first line.
+    QString text = message;
+    text.replace(QChar(13), QChar(10));
+    Utf8Out e(err);
+    e.append(text);
+    e.put('\n');
+    return 1;
+}
+
+QString hex2(unsigned v) { return QStringLiteral("0x%1").arg(v, 2, 16, QChar(u'0')); }
+
+int info(const QString &name, FILE *out)
+{
+    TDBF t;
+    t.SetTableName(name);
+    t.SetExclusive(false);
+    t.Open();
+    Utf8Out o(out);
+    const QDate date = t.LastUpdate();
+    QString text;
+    text += QStringLiteral("Version byte:  ") + hex2(t.VersionByte()) + u'\n';
+    text += QStringLiteral("Last update:   ") +
+            (date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("(no valid date)")) + u'\n';
+    text += QStringLiteral("Records:       ") + QString::number(t.RecordCount());
+    if (t.HeaderRecordCount() != uint32_t(t.RecordCount()))
+        text += QStringLiteral(" (the header says %1; the file holds %2 in full)")
+                    .arg(t.HeaderRecordCount())
+                    .arg(t.RecordCount());
+    text += u'\n';
+    text += QStringLiteral("Header length: ") + QString::number(t.HeaderLength()) + u'\n';
+    text += QStringLiteral("Record length: ") + QString::number(t.RecordLength()) + u'\n';
+    text += QStringLiteral("Language byte: ") + hex2(t.LanguageByte()) +
+            (t.LanguageByte() == 0x26 ? QStringLiteral(" (DOS Cyrillic, code page 866)")
+                                      : QStringLiteral(" (Windows Cyrillic, code page 1251)")) +
+            u'\n';
+    text += QStringLiteral("Fields:        ") + QString::number(t.FieldCount()) + u'\n';
+    text += QStringLiteral("  No  Name        Type  Width  Decimals\n");
+    for (int i = 1; i <= t.FieldCount(); ++i) {
+        const TDbfFieldInfo f = t.FieldInfo(i);
+        text += QStringLiteral("%1  %2  %3  %4  %5\n")
+                    .arg(i, 4)
+                    .arg(f.Name, -10)
+                    .arg(QChar(QLatin1Char(f.Type)), -4)
+                    .arg(f.Width, 5)
+                    .arg(f.Decimals, 8);
+    }
+    o.append(text);
+    t.Close();
+    return 0;
+}
+
+int dump(const QString &name, FILE *out)
+{
+    TDBF t;
+    t.SetTableName(name);
+    t.SetExclusive(false);
+    t.Open();
+    bool written;
+    {
+        Utf8Out o(out);
+        dumpRecords(t, o);
+        written = o.flush();
+    }
+    t.Close();
+    if (!written) {
+        std::fputs("xrdbf: the output could not be written\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+struct FieldSpec {
+    QString name;
+    TDbfFieldType type;
+    uint8_t width;
+    uint8_t decimals;
+};
+
+std::optional<int> byteNumber(const QString &s)
+{
+    if (s.isEmpty() || s.size() > 3)
+        return std::nullopt;
+    int v = 0;
+    for (QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    if (v > 255)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<FieldSpec> parseField(const QString &arg)
+{
+    const QStringList parts = arg.split(u':');
+    if (parts.size() < 3 || parts.size() > 4 || parts[1].size() != 1)
+        return std::nullopt;
+    FieldSpec f;
+    f.name = parts[0];
+    switch (parts[1].at(0).toUpper().unicode()) {
+    case u'C': f.type = fkCharacter; break;
+    case u'N': f.type = fkNumeric; break;
+    case u'F': f.type = fkFloat; break;
+    case u'D': f.type = fkDate; break;
+    case u'L': f.type = fkLogical; break;
+    default: return std::nullopt;
+    }
+    const auto width = byteNumber(parts[2]);
+    const auto decimals = parts.size() == 4 ? byteNumber(parts[3]) : std::optional<int>(0);
+    if (!width || !decimals)
+        return std::nullopt;
+    f.width = uint8_t(*width);
+    f.decimals = uint8_t(*decimals);
+    return f;
+}
+
+int create(const QString &name, const QStringList &defs, FILE *err)
+{
+    std::vector<FieldSpec> fields;
+    for (const QString &def : defs) {
+        const auto f = parseField(def);
+        if (!f)
+            return usage(err, QStringLiteral("bad field definition \"%1\"").arg(def));
+        fields.push_back(*f);
+    }
+    TDBF t;
+    t.SetTableName(name);
+    if (QFileInfo::exists(xr::platform::hostPath(name)))
+        return failure(err, QStringLiteral("xrdbf: %1 already exists; it is not replaced").arg(name));
+    t.SetExclusive(false);
+    for (const FieldSpec &f : fields)
+        t.AddFieldDefs(f.name, f.type, f.width, f.decimals);
+    t.CreateTable();
+    t.Close();
+    return 0;
+}
+
+int append(const QString &name, const QStringList &values)
+{
+    TDBF t;
+    t.SetTableName(name);
+    t.SetExclusive(false);
+
+    // First every value is tried on the record buffer alone and the change dropped by
+    // Close, so that a refused value leaves no blank record behind.
+    t.Open();
+    const int newRow = t.RecordCount() + 1;
+    try {
+        for (int i = 0; i < values.size(); ++i)
+            t.SetFieldData(i + 1, values[i]);
+    } catch (const ED &e) {
+        // The message names the row the value was tried on; name the row it was meant for.
+        QString text = e.Message();
+        text.replace(QStringLiteral("Ряд: %1,").arg(t.RecNo()), QStringLiteral("Ряд: %1,").arg(newRow));
+        t.Close();
+        throw ED(text);
+    }
+    t.Close();
+
+    t.Open();
+    t.Append();
+    for (int i = 0; i < values.size(); ++i)
+        t.SetFieldData(i + 1, values[i]);
+    t.Post();
+    t.Close();
+    return 0;
+}
+
+} // namespace
+
+void Utf8Out::append(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    const size_t at = buf_.size();
+    buf_.resize(at + size_t(n) * 3);
+    char *o = buf_.data() + at;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = p[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+            const char32_t cp = 0x10000 + ((c - 0xD800) << 10) + (p[++i] - 0xDC00);
+            *o++ = char(0xF0 | (cp >> 18));
+            *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = char(0x80 | (cp & 0x3F));
+        } else {
+            const char32_t u = (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c; // a lone surrogate
+            *o++ = char(0xE0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    buf_.resize(size_t(o - buf_.data()));
+    if (buf_.size() >= kFlushAt)
+        flush();
+}
+
+void Utf8Out::appendLatin1(const char *text)
+{
+    buf_.append(text);
+    if (buf_.size() >= kFlushAt)
+        flush();
+}
+
+bool Utf8Out::flush()
+{
+    const bool ok = buf_.empty() || std::fwrite(buf_.data(), 1, buf_.size(), stream_) == buf_.size();
+    buf_.clear();
+    return std::fflush(stream_) == 0 && ok;
+}
+
+void dumpRecords(TDBF &table, Utf8Out &out)
+{
+    const int records = table.RecordCount();
+    const int fields = table.FieldCount();
+    if (records < 1)
+        return;
+    QString value;
+    table.First();
+    for (int r = 0; r < records; ++r) {
+        for (int f = 1; f <= fields; ++f) {
+            if (f > 1)
+                out.put('\t');
+            table.GetFieldData(f, value);
+            out.append(value);
+        }
+        out.put('\n');
+        table.Next();
+    }
+}
+
+int run(const QStringList &args, FILE *out, FILE *err)
+{
+    if (args.isEmpty())
+        return usage(err);
+    const QString &command = args[0];
+    if (command == u"-h" || command == u"--help" || command == u"help") {
+        Utf8Out o(out);
+        o.appendLatin1(kUsage);
+        return 0;
+    }
+    try {
+        if (command == u"info" && args.size() == 2)
+            return info(args[1], out);
+        if (command == u"dump" && args.size() == 2)
+            return dump(args[1], out);
+        if (command == u"create" && args.size() >= 3)
+            return create(args[1], args.mid(2), err);
+        if (command == u"append" && args.size() >= 3)
+            return append(args[1], args.mid(2));
+    } catch (const ED &e) {
+        return failure(err, e.Message());
+    }
+    if (command == u"info" || command == u"dump" || command == u"create" || command == u"append")
+        return usage(err, QStringLiteral("wrong number of arguments for %1").arg(command));
+    return usage(err, QStringLiteral("unknown command \"%1\"").arg(command));
+}
+
+} // namespace xrdbf
