@@ -2,8 +2,14 @@
 
 #include "CodePage.h"
 #include "Files.h"
+#include "Connection.h"
+#include "ExchangeContract.h"
 #include "Gvar.h"
+#include "MonitorState.h"
 #include "Paths.h"
+#include "Processes.h"
+#include "Supervision.h"
+#include "Tping.h"
 #include "Settings.h"
 #include "ShowMessage.h"
 #include "SpecialFolders.h"
@@ -21,8 +27,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 
@@ -187,6 +196,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(tmrtermtimer, &QTimer::timeout, this, &TForm1::tmrtermtimerTimer);
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    connect(ptimer, &QTimer::timeout, this, &TForm1::ptimerTimer);
+    connect(connecttimer, &QTimer::timeout, this, &TForm1::connecttimerTimer);
+    connect(DisconnectT, &QTimer::timeout, this, &TForm1::DisconnectTTimer);
+    connect(BConnect, &QPushButton::clicked, this, &TForm1::BConnectClick);
+    connect(BDisconnect, &QPushButton::clicked, this, &TForm1::BDisconnectClick);
 
     FormCreate();
 }
@@ -325,6 +340,35 @@ void TForm1::BuildMenu()
     connect(N6, &QAction::triggered, this, &TForm1::N6Click);
     connect(N17, &QMenu::aboutToShow, this, &TForm1::N17Click);
     connect(N19, &QAction::triggered, this, &TForm1::N19Click);
+    connect(N15, &QAction::triggered, this, &TForm1::N15Click);
+    connect(N16, &QAction::triggered, this, &TForm1::N16Click);
+    connect(N26, &QAction::triggered, this, &TForm1::N26Click);
+    // Windows that the menu shows; their own contents come with each window.
+    connect(N22, &QAction::triggered, this, [this] {
+        ShowForm("Form8");
+        StartFormTimer("Form8", "Timer1");
+    });
+    connect(N8, &QAction::triggered, this, [this] {
+        StartFormTimer("Form4", "Timer1");
+        ShowForm("Form4");
+    });
+    connect(N24, &QAction::triggered, this, [this] {
+        StartFormTimer("Form10", "Timer1");
+        ShowForm("Form10");
+    });
+    connect(N7, &QAction::triggered, this, [this] {
+        StartFormTimer("Form3", "Timer2");
+        ShowForm("Form3");
+    });
+    connect(N29, &QAction::triggered, this, [this] {
+        ShowForm("Form15");
+        StartFormTimer("Form15", "Timer1");
+    });
+    connect(N27, &QAction::triggered, this, [this] { ShowForm("Form14"); });
+    connect(N23, &QAction::triggered, this, [this] { ShowForm("ExportDialog"); });
+    connect(N18, &QAction::triggered, this, [this] { ShowForm("PasswordDlg"); });
+    connect(N13, &QAction::triggered, this, [this] { ShowForm("Form7"); });
+    connect(N5, &QAction::triggered, this, [this] { ShowForm("Form2"); });
     N17Click(); // initial states: those of user mode
 }
 
@@ -430,8 +474,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::p1Click()
 {
-    if (p1->text().startsWith(QStringLiteral("У Вас имеется")))
-        N26->trigger();
+    if (p1->text().startsWith(xr::supervision::MailHintPrefix))
+        N26Click();
 }
 
 void TForm1::tmrtermtimerTimer()
@@ -450,6 +494,193 @@ void TForm1::Timer1Timer()
     Timer3->start();
 }
 
-void TForm1::StartMonitor() {}
-void TForm1::StopMonitor() {}
-void TForm1::InitialInternetState() {}
+void TForm1::StartMonitor()
+{
+    try {
+        ping_ = new Tping(this);
+        ping_->start(QThread::LowestPriority);
+        if (!ping_->isRunning() && !ping_->isFinished())
+            throw std::runtime_error("thread not started");
+    } catch (...) {
+        delete ping_;
+        ping_ = nullptr;
+        ShowMessage(QStringLiteral("Не удалось запустить процесс опроса!"), this);
+    }
+}
+
+void TForm1::StopMonitor()
+{
+    if (!ping_)
+        return;
+    try {
+        ping_->StopAndWait(2000);
+    } catch (...) {
+    }
+}
+
+void TForm1::InitialInternetState() { MonitorState().SetInternetState(kInternetNotConnected); }
+
+
+void TForm1::ShowForm(const char *objectName)
+{
+    if (QWidget *w = Form(objectName)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void TForm1::StartFormTimer(const char *objectName, const char *timerName)
+{
+    if (QWidget *w = Form(objectName))
+        if (auto *t = w->findChild<QTimer *>(QString::fromLatin1(timerName)))
+            t->start();
+}
+
+void TForm1::N26Click()
+{
+    // The mailbox's current row and its grid belong to the mailbox window.
+    if (QWidget *w = Form("Form12"))
+        w->setProperty("CurrentRow", 1);
+    ShowForm("Form12");
+    StartFormTimer("Form12", "Timer1");
+}
+
+void TForm1::AppendLog(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        lbLog->addItem(line);
+    if (!lines.isEmpty())
+        lbLog->scrollToBottom();
+}
+
+namespace {
+bool startHidden(const QString &program) { return xr::platform::startProgram(program, false); }
+bool startShown(const QString &program) { return xr::platform::startProgram(program, true); }
+} // namespace
+
+void TForm1::Timer3Timer()
+{
+    Timer3->stop();
+    const QStringList processes = GetProcessList();
+    const TMonitorSnapshot state = MonitorState().Snapshot();
+    const bool sweep = state.SweepComplete;
+
+    const auto system = xr::supervision::SystemLines(processes, state.InternetState);
+    ListBox3->clear();
+    ListBox3->addItems(system.lines);
+    if (system.startExchange)
+        startHidden(xr::exchange::ExchangeProgram);
+    if (system.startUpdater)
+        startHidden(xr::exchange::UpdaterProgram);
+    if (sweep) {
+        ListBox1->clear();
+        ListBox1->addItems(xr::supervision::RegisterLines(
+            Settings(), [&state](int n, int i) { return state.PosStatus[n][i]; }));
+    }
+    ObserveForEventLog(processes);
+    RefreshExchangeLists();
+    Timer3->start();
+}
+
+void TForm1::ptimerTimer()
+{
+    ptimer->stop();
+    namespace sv = xr::supervision;
+    const bool connected = sv::IsConnected(MonitorState().InternetState());
+    const sv::Hint hint = sv::PollerHint(
+        sv::ReadFlagFiles(), connected, [this] { return sv::CountUnread(DBF3); },
+        [this] { return sv::CountUnsent(DBF3); });
+    p1->setText(hint.text);
+    QPalette pal = p1->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgb(sv::HintRgb(hint.colour)));
+    p1->setPalette(pal);
+    p1->setCursor(hint.cursor == sv::HintCursor::Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    xr::connection::ConnectionTimers timers;
+    timers.connecttimer = {connecttimer->isActive(), connecttimer->interval(), 0};
+    timers.DisconnectT = {DisconnectT->isActive(), DisconnectT->interval(), 0};
+    timers.Apply(hint.action, connected);
+    timers.ApplyTo(*connecttimer, *DisconnectT);
+    ptimer->start();
+}
+
+void TForm1::BConnectClick() { AppendLog(xr::connection::Connect(GetProcessList(), startShown)); }
+void TForm1::BDisconnectClick() { AppendLog(xr::connection::Disconnect(GetProcessList(), startShown)); }
+void TForm1::N15Click() { BConnectClick(); }
+void TForm1::N16Click() { BDisconnectClick(); }
+
+void TForm1::connecttimerTimer()
+{
+    connecttimer->stop();
+    connecttimer->setInterval(xr::connection::ConnectHeld);
+    AppendLog(xr::connection::AutoConnect(GetProcessList(), startShown));
+    // The dialler gets a second before the window goes on (the window pauses meanwhile).
+    QThread::msleep(1000);
+}
+
+void TForm1::DisconnectTTimer()
+{
+    DisconnectT->stop();
+    AppendLog(xr::connection::AutoDisconnect(GetProcessList(), startShown));
+}
+
+void TForm1::ObserveForEventLog(const QStringList &processes)
+{
+    namespace ex = xr::exchange;
+    xr::activity::Observation now;
+    const TMonitorSnapshot state = MonitorState().Snapshot();
+    now.internetState = state.InternetState;
+    now.sweepComplete = state.SweepComplete;
+    now.registerLines = now.sweepComplete
+                            ? xr::supervision::RegisterLines(Settings(), [&state](int n, int i) {
+                                  return state.PosStatus[n][i];
+                              })
+                            : lastObservation_.registerLines;
+    for (const QString &f : {ex::UpdateFlag, ex::ReceiptsFlag, ex::StockFlag, ex::DocumentsFlag, ex::MailFlag,
+                             ex::ReportsRequest, ex::StockRequest, ex::DocumentsRequest})
+        if (xr::platform::fileExists(f))
+            now.flagFiles.append(f);
+    now.exchangeRunning = processes.contains(ex::ExchangeProgram);
+    now.updaterRunning = processes.contains(ex::UpdaterProgram);
+    now.dialing = processes.contains(ex::DialProgram);
+    now.hangingUp = processes.contains(ex::HangUpProgram);
+    const QStringList changes = xr::activity::Changes(lastObservation_, now, firstObservation_);
+    firstObservation_ = false;
+    lastObservation_ = now;
+    if (changes.isEmpty())
+        return;
+    for (const QString &c : changes)
+        events_.Add(c);
+    ListBox2->clear();
+    ListBox2->addItems(events_.Lines());
+    ListBox2->scrollToBottom();
+}
+
+namespace {
+// Size and modification time: the lists are re-read only when a table changed.
+QString stampOf(const QString &winPath)
+{
+    const QFileInfo fi(xr::platform::hostPath(winPath));
+    if (!fi.exists())
+        return QString();
+    return QString::number(fi.size()) + QLatin1Char('/') +
+           QString::number(fi.lastModified().toMSecsSinceEpoch());
+}
+} // namespace
+
+void TForm1::RefreshExchangeLists()
+{
+    const QString down = stampOf(xr::exchange::DownloadTable);
+    if (down != downloadStamp_) {
+        downloadStamp_ = down;
+        ListBox4->clear();
+        ListBox4->addItems(xr::activity::ReceiptLines(DBFlists_, xr::exchange::DownloadTable));
+    }
+    const QString up = stampOf(xr::exchange::UploadTable);
+    if (up != uploadStamp_) {
+        uploadStamp_ = up;
+        ListBox5->clear();
+        ListBox5->addItems(xr::activity::UnsentReportLines(DBFlists_, xr::exchange::UploadTable));
+    }
+}

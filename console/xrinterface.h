@@ -1,5 +1,6 @@
 #pragma once
 // TForm1: the main window of the console.
+#include "ActivityLists.h"
 #include "DBF.h"
 
 #include <QMainWindow>
@@ -94,6 +95,15 @@ public slots:
     void p1Click();
     void Timer1Timer();
     void tmrtermtimerTimer();
+    void Timer3Timer();
+    void ptimerTimer();
+    void BConnectClick();
+    void BDisconnectClick();
+    void N15Click();
+    void N16Click();
+    void connecttimerTimer();
+    void DisconnectTTimer();
+    void N26Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -108,6 +118,18 @@ private:
     void InitialInternetState();
     QWidget *Form(const char *objectName) const; // another window, by name
 
+    void ShowForm(const char *objectName);
+    void StartFormTimer(const char *objectName, const char *timerName);
+    void AppendLog(const QStringList &lines);
+    void ObserveForEventLog(const QStringList &processes);
+    void RefreshExchangeLists();
+
     bool endRequested_ = false;
     Tping *ping_ = nullptr;
+    // Event log and the two exchange lists
+    xr::activity::EventLog events_;
+    xr::activity::Observation lastObservation_;
+    bool firstObservation_ = true;
+    QString uploadStamp_, downloadStamp_;
+    TDBF DBFlists_{QStringLiteral("DBFlists")};
 };

@@ -8,7 +8,8 @@
 StoreFolder::StoreFolder(bool withBase)
 {
     QFile::copy(QStringLiteral(XR_BIN_DIR "/xr_interface.exe"), path(QStringLiteral("xr_interface.exe")));
-    QFile::copy(QStringLiteral(XR_BIN_DIR "/xr_interface.desktop"), path(QStringLiteral("xr_interface.desktop")));
+    for (const char *delivered : {"xr_interface.desktop", "about.txt", "help.txt"})
+        QFile::copy(QStringLiteral(XR_BIN_DIR "/") + QLatin1String(delivered), path(QLatin1String(delivered)));
     if (withBase)
         QDir(dir_.path()).mkdir(QStringLiteral("base"));
 }
