@@ -1,0 +1,398 @@
+#include "TZipArchiver.h"
+
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString zipErrorText(int code, int sysErr)
+{
+    switch (code) {
+    case ZIP_ER_NOENT: return QStringLiteral("файл не найден");
+    case ZIP_ER_NOZIP: return QStringLiteral("файл не является ZIP-архивом");
+    case ZIP_ER_INCONS: return QStringLiteral("архив повреждён");
+    case ZIP_ER_CRC: return QStringLiteral("ошибка контрольной суммы, архив повреждён");
+    case ZIP_ER_READ: return QStringLiteral("ошибка чтения файла");
+    case ZIP_ER_WRITE: return QStringLiteral("ошибка записи файла");
+    case ZIP_ER_OPEN: return QStringLiteral("файл невозможно открыть");
+    case ZIP_ER_TMPOPEN: return QStringLiteral("невозможно создать временный файл");
+    case ZIP_ER_RENAME: return QStringLiteral("невозможно переименовать временный файл");
+    case ZIP_ER_MEMORY: return QStringLiteral("недостаточно памяти");
+    case ZIP_ER_EXISTS: return QStringLiteral("такой элемент уже есть в архиве");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("метод сжатия не поддерживается");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("метод шифрования не поддерживается");
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("элемент зашифрован");
+    default: break;
+    }
+    zip_error_t err;
+    zip_error_init_with_code(&err, code);
+    if (sysErr != 0 && zip_error_system_type(&err) == ZIP_ET_SYS)
+        err.sys_err = sysErr;
+    const QString text = QString::fromUtf8(zip_error_strerror(&err));
+    zip_error_fini(&err);
+    return text;
+}
+
+QString zipErrorText(zip_error_t *err)
+{
+    return zipErrorText(zip_error_code_zip(err), zip_error_code_system(err));
+}
+
+// Windows-style mask: "*" any run of characters, "?" one character, case-insensitive.
+bool maskMatches(QStringView mask, QStringView name)
+{
+    qsizetype m = 0, n = 0, starM = -1, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == u'*') {
+            starM = m++;
+            starN = n;
+        } else if (starM >= 0) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == u'*')
+        ++m;
+    return m == mask.size();
+}
+
+bool maskMatchesAll(const QString &mask)
+{
+    return mask.isEmpty() || mask == QLatin1String("*") || mask == QLatin1String("*.*");
+}
+
+// Closes a zip_file_t on every path.
+struct ZipFileCloser {
+    zip_file_t *f;
+    ~ZipFileCloser()
+    {
+        if (f)
+            zip_fclose(f);
+    }
+};
+
+// A temporary file in the destination folder that is removed unless committed.
+class TempOut {
+public:
+    explicit TempOut(const QString &dir)
+    {
+        path_ = QFile::encodeName(QDir(dir).filePath(QStringLiteral(".zipXXXXXX")));
+        fd_ = ::mkstemp(path_.data());
+        if (fd_ >= 0)
+            ::fchmod(fd_, 0644);
+    }
+    ~TempOut()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_ && !path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+    bool ok() const { return fd_ >= 0; }
+    bool write(const char *buf, qint64 len)
+    {
+        while (len > 0) {
+            const ssize_t w = ::write(fd_, buf, size_t(len));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            buf += w;
+            len -= w;
+        }
+        return true;
+    }
+    // Closes the file and renames it onto target (replacing a file there, never
+    // following a link that stands there).
+    bool commit(const QString &target)
+    {
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!closed)
+            return false;
+        if (::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+        committed_ = true;
+        return true;
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+} // namespace
+
+TZipArchiver::TZipArchiver() = default;
+
+TZipArchiver::~TZipArchiver()
+{
+    if (za_)
+        zip_discard(za_);
+}
+
+void TZipArchiver::fail(const QString &op, const QString &what) const
+{
+    throw EZipError(op + QStringLiteral(": ") + what);
+}
+
+void TZipArchiver::requireOpen(const QString &op) const
+{
+    if (!za_)
+        fail(op, QStringLiteral("Архив не открыт"));
+}
+
+void TZipArchiver::SetFileName(const QString &path)
+{
+    if (za_)
+        fail(QStringLiteral("FileName"), QStringLiteral("Это свойство нельзя изменять, если архив открыт"));
+    fileName_ = path;
+}
+
+void TZipArchiver::SetBaseDir(const QString &dir) { baseDir_ = dir; }
+
+void TZipArchiver::SetCompressionLevel(int level)
+{
+    if (level < 1 || level > 9)
+        fail(QStringLiteral("CompressionLevel"), QStringLiteral("Недопустимый уровень сжатия: ") + QString::number(level));
+    level_ = level;
+}
+
+void TZipArchiver::SetMaxEntrySize(qint64 bytes) { maxEntry_ = qMax<qint64>(0, bytes); }
+void TZipArchiver::SetMaxTotalSize(qint64 bytes) { maxTotal_ = qMax<qint64>(0, bytes); }
+
+QString TZipArchiver::hostBaseDir() const
+{
+    return baseDir_.isEmpty() ? QDir::currentPath() : xr::platform::hostPath(baseDir_);
+}
+
+bool TZipArchiver::IsSafeEntryName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+void TZipArchiver::OpenArchive(TOpenMode mode)
+{
+    const QString op = QStringLiteral("OpenArchive");
+    if (za_)
+        fail(op, QStringLiteral("Архив уже открыт"));
+    if (fileName_.isEmpty())
+        fail(op, QStringLiteral("Необходимо указать имя архива"));
+    const QByteArray host = QFile::encodeName(xr::platform::hostPath(fileName_));
+    int code = 0;
+    const int flags = mode == TOpenMode::Create ? (ZIP_CREATE | ZIP_TRUNCATE) : (ZIP_RDONLY | ZIP_CHECKCONS);
+    if (mode == TOpenMode::Read && !QFileInfo(QFile::decodeName(host)).isFile())
+        fail(op, QStringLiteral("Не могу открыть архив ") + fileName_ + QStringLiteral(": файл не найден"));
+    zip_t *za = zip_open(host.constData(), flags, &code);
+    if (!za)
+        fail(op, QStringLiteral("Не могу открыть архив ") + fileName_ + QStringLiteral(": ") + zipErrorText(code, errno));
+    za_ = za;
+    mode_ = mode;
+}
+
+void TZipArchiver::addBuffer(const QString &op, const QString &entryName, const QByteArray &data)
+{
+    requireOpen(op);
+    if (mode_ != TOpenMode::Create)
+        fail(op, QStringLiteral("Архив открыт только для чтения"));
+    if (!IsSafeEntryName(entryName))
+        fail(op, QStringLiteral("Недопустимое имя элемента: ") + entryName);
+    if (data.size() > maxEntry_)
+        fail(op, QStringLiteral("Файл ") + entryName + QStringLiteral(" слишком велик"));
+    // libzip takes ownership of a malloc'ed copy.
+    void *copy = std::malloc(size_t(qMax<qsizetype>(1, data.size())));
+    if (!copy)
+        fail(op, QStringLiteral("недостаточно памяти"));
+    std::memcpy(copy, data.constData(), size_t(data.size()));
+    zip_source_t *src = zip_source_buffer(za_, copy, zip_uint64_t(data.size()), 1);
+    if (!src) {
+        std::free(copy);
+        fail(op, zipErrorText(zip_get_error(za_)));
+    }
+    const QByteArray name = entryName.toUtf8();
+    const zip_int64_t idx = zip_file_add(za_, name.constData(), src, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+        zip_source_free(src);
+        fail(op, entryName + QStringLiteral(": ") + zipErrorText(zip_get_error(za_)));
+    }
+    if (zip_set_file_compression(za_, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(level_)) != 0)
+        fail(op, entryName + QStringLiteral(": ") + zipErrorText(zip_get_error(za_)));
+}
+
+void TZipArchiver::AddFile(const QString &name)
+{
+    const QString op = QStringLiteral("AddFile");
+    requireOpen(op);
+    const QString bare = xr::platform::fileNameOf(name);
+    const QString path = QDir(hostBaseDir()).filePath(QString(name).replace(u'\\', u'/'));
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        fail(op, QStringLiteral("Не могу прочитать файл ") + name);
+    if (f.size() > maxEntry_)
+        fail(op, QStringLiteral("Файл ") + name + QStringLiteral(" слишком велик"));
+    const QByteArray data = f.read(maxEntry_ + 1);
+    if (f.error() != QFileDevice::NoError)
+        fail(op, QStringLiteral("Не могу прочитать файл ") + name);
+    addBuffer(op, bare, data);
+}
+
+void TZipArchiver::AddData(const QString &entryName, const QByteArray &data)
+{
+    addBuffer(QStringLiteral("AddData"), entryName, data);
+}
+
+QVector<TZipArchiver::TEntryInfo> TZipArchiver::Entries() const
+{
+    requireOpen(QStringLiteral("Entries"));
+    QVector<TEntryInfo> out;
+    const zip_int64_t n = zip_get_num_entries(za_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za_, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
+            continue; // deleted or unreadable entry
+        TEntryInfo e;
+        e.Name = (st.valid & ZIP_STAT_NAME) ? QString::fromUtf8(st.name) : QString();
+        e.Size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        e.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+        e.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        out.append(e);
+    }
+    return out;
+}
+
+QStringList TZipArchiver::EntryNames() const
+{
+    QStringList names;
+    for (const TEntryInfo &e : Entries())
+        names << e.Name;
+    return names;
+}
+
+TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
+{
+    const QString op = QStringLiteral("ExtractFiles");
+    requireOpen(op);
+    if (mode_ != TOpenMode::Read)
+        fail(op, QStringLiteral("Архив открыт для записи"));
+    const QString dir = hostBaseDir();
+    if (!QFileInfo(dir).isDir())
+        fail(op, QStringLiteral("Не найдена папка ") + baseDir_);
+
+    TExtractResult result;
+    qint64 total = 0;
+    const zip_int64_t n = zip_get_num_entries(za_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za_, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        const QString name = QString::fromUtf8(st.name);
+        if (!maskMatchesAll(mask) && !maskMatches(mask, name))
+            continue;
+        auto skip = [&](const QString &reason) { result.Skipped.append({name, reason}); };
+        if (!IsSafeEntryName(name)) {
+            skip(QStringLiteral("недопустимое имя"));
+            continue;
+        }
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+            skip(QStringLiteral("элемент зашифрован"));
+            continue;
+        }
+        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
+        if (size < 0 || size > maxEntry_) {
+            skip(QStringLiteral("слишком большой элемент"));
+            continue;
+        }
+        if (total + size > maxTotal_) {
+            skip(QStringLiteral("превышен общий размер распаковки"));
+            continue;
+        }
+
+        zip_file_t *zf = zip_fopen_index(za_, zip_uint64_t(i), 0);
+        ZipFileCloser closer{zf};
+        if (!zf) {
+            skip(zipErrorText(zip_get_error(za_)));
+            continue;
+        }
+        TempOut out(dir);
+        if (!out.ok())
+            fail(op, QStringLiteral("Не могу записать файл в папку ") + baseDir_ + QStringLiteral(": ") +
+                         QString::fromLocal8Bit(std::strerror(errno)));
+        char buf[64 * 1024];
+        qint64 got = 0;
+        QString bad;
+        for (;;) {
+            const zip_int64_t r = zip_fread(zf, buf, sizeof buf);
+            if (r < 0) {
+                bad = zipErrorText(zip_file_get_error(zf));
+                break;
+            }
+            if (r == 0)
+                break;
+            got += r;
+            if (got > size) { // more data than the archive declares
+                bad = QStringLiteral("архив повреждён");
+                break;
+            }
+            if (!out.write(buf, r))
+                fail(op, QStringLiteral("Не могу записать файл ") + name + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (bad.isEmpty() && got != size)
+            bad = QStringLiteral("архив повреждён");
+        if (!bad.isEmpty()) {
+            skip(bad);
+            continue; // the temporary file is removed
+        }
+        if (!out.commit(QDir(dir).filePath(name)))
+            fail(op, QStringLiteral("Не могу записать файл ") + name + QStringLiteral(": ") +
+                         QString::fromLocal8Bit(std::strerror(errno)));
+        total += size;
+        result.Extracted << name;
+    }
+    return result;
+}
+
+void TZipArchiver::CloseArchive()
+{
+    const QString op = QStringLiteral("CloseArchive");
+    requireOpen(op);
+    zip_t *za = za_;
+    za_ = nullptr;
+    if (mode_ == TOpenMode::Read) {
+        zip_discard(za);
+        return;
+    }
+    if (zip_close(za) != 0) {
+        const QString text = zipErrorText(zip_get_error(za));
+        zip_discard(za);
+        fail(op, QStringLiteral("Не могу записать архив ") + fileName_ + QStringLiteral(": ") + text);
+    }
+}

@@ -1,0 +1,322 @@
+// TZipArchiver: packages that outside tools accept, and extraction that never
+// writes outside its folder, into subfolders, or half a file.
+#include "TZipArchiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(data);
+}
+
+// An archive written by libzip directly (entries stored), with whatever entry names the test wants.
+void writeRawZip(const QString &path, const QVector<QPair<QByteArray, QByteArray>> &entries)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    for (const auto &[name, data] : entries) {
+        zip_source_t *src = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
+        ASSERT_NE(src, nullptr);
+        const zip_int64_t idx = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_RAW);
+        ASSERT_GE(idx, 0) << name.constData();
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0); // data stays findable
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+// Files left in a folder, hidden ones included (a leftover temporary file is hidden).
+QStringList filesIn(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+struct ToolResult {
+    int code = -1;
+    QString out;
+};
+
+ToolResult runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+class ZipTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString path(const QString &name) const { return tmp.filePath(name); }
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+};
+
+QByteArray binaryPattern()
+{
+    QByteArray b;
+    for (int i = 0; i < 256 * 40; ++i)
+        b.append(char(i * 7 % 256));
+    return b;
+}
+
+TEST_F(ZipTest, RoundTripKeepsEntriesInOrderAndPassesOutsideTools)
+{
+    QDir().mkpath(path("src"));
+    const QByteArray subject = QByteArray("\xD2\xE5\xEC\xE0\r\n"); // "Тема" in 1251
+    const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'d2\\'e5\\'ea\\'f1\\'f2\\par}\r\n").repeated(200);
+    writeAll(path("src/them.txt"), subject);
+    writeAll(path("src/text.rtf"), rtf);
+
+    TZipArchiver z;
+    z.SetFileName(path("messg00001.zip"));
+    z.OpenArchive(TZipArchiver::TOpenMode::Create);
+    z.SetBaseDir(path("src"));
+    z.AddFile("them.txt");
+    z.AddFile("text.rtf");
+    z.AddData("include.xls", binaryPattern());
+    z.CloseArchive();
+    EXPECT_FALSE(z.IsOpen());
+
+    const ToolResult test = runTool("unzip", {"-t", path("messg00001.zip")});
+    EXPECT_EQ(test.code, 0) << test.out.toStdString();
+    const ToolResult list = runTool("zipinfo", {"-1", path("messg00001.zip")});
+    EXPECT_EQ(list.out, "them.txt\ntext.rtf\ninclude.xls\n");
+
+    TZipArchiver r;
+    r.SetFileName(path("messg00001.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    const auto entries = r.Entries();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[1].Size, rtf.size());
+    EXPECT_LT(entries[1].CompressedSize, entries[1].Size / 4); // deflated
+    QDir().mkpath(path("out"));
+    writeAll(path("out/them.txt"), "old content that must be replaced");
+    r.SetBaseDir(path("out"));
+    const auto res = r.ExtractFiles("*.*");
+    r.CloseArchive();
+    EXPECT_EQ(res.Extracted, QStringList({"them.txt", "text.rtf", "include.xls"}));
+    EXPECT_TRUE(res.Skipped.isEmpty());
+    EXPECT_EQ(readAll(path("out/them.txt")), subject);
+    EXPECT_EQ(readAll(path("out/text.rtf")), rtf);
+    EXPECT_EQ(readAll(path("out/include.xls")), binaryPattern());
+    EXPECT_EQ(filesIn(path("out")), QStringList({"include.xls", "text.rtf", "them.txt"}));
+}
+
+TEST_F(ZipTest, CreateReplacesAnExistingFileOnlyWhenClosed)
+{
+    writeAll(path("a.zip"), "not an archive at all");
+    TZipArchiver z;
+    z.SetFileName(path("a.zip"));
+    z.OpenArchive(TZipArchiver::TOpenMode::Create);
+    z.AddData("x.txt", "x");
+    EXPECT_EQ(readAll(path("a.zip")), "not an archive at all"); // nothing half-written yet
+    EXPECT_THROW(z.SetFileName(path("b.zip")), EZipError);
+    z.CloseArchive();
+    EXPECT_EQ(runTool("zipinfo", {"-1", path("a.zip")}).out, "x.txt\n");
+    EXPECT_EQ(filesIn(tmp.path()), QStringList({"a.zip"}));
+}
+
+TEST_F(ZipTest, AddingRefusesMissingFilesUnsafeNamesAndReadOnlyArchives)
+{
+    TZipArchiver z;
+    z.SetFileName(path("a.zip"));
+    z.SetBaseDir(tmp.path());
+    EXPECT_THROW(z.AddFile("them.txt"), EZipError); // not open
+    z.OpenArchive(TZipArchiver::TOpenMode::Create);
+    try {
+        z.AddFile("them.txt");
+        FAIL() << "a missing file was added";
+    } catch (const EZipError &e) {
+        EXPECT_TRUE(e.Message().startsWith("AddFile: ")) << e.what();
+        EXPECT_TRUE(e.Message().contains("them.txt")) << e.what();
+    }
+    EXPECT_THROW(z.AddData("../x.txt", "x"), EZipError);
+    EXPECT_THROW(z.AddData("sub/x.txt", "x"), EZipError);
+    z.AddData("x.txt", "x");
+    EXPECT_THROW(z.AddData("x.txt", "again"), EZipError);
+    z.CloseArchive();
+
+    TZipArchiver r;
+    r.SetFileName(path("a.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    EXPECT_THROW(r.AddData("y.txt", "y"), EZipError);
+    EXPECT_EQ(r.EntryNames(), QStringList({"x.txt"}));
+}
+
+TEST_F(ZipTest, CraftedNamesAreNeverExtractedOutsideOrIntoSubfolders)
+{
+    const QVector<QPair<QByteArray, QByteArray>> entries = {
+        {"../evil.txt", "evil"},  {"/abs.txt", "abs"},       {"sub/x.txt", "sub"},
+        {"..\\evil2.txt", "e2"},  {"c:evil3.txt", "e3"},     {"..", "dots"},
+        {"sub/", ""},             {"ok.txt", "fine"},
+    };
+    writeRawZip(path("crafted.zip"), entries);
+    QDir().mkpath(path("store/temp"));
+
+    TZipArchiver r;
+    r.SetFileName(path("crafted.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("store/temp"));
+    const auto res = r.ExtractFiles();
+    r.CloseArchive();
+
+    EXPECT_EQ(res.Extracted, QStringList({"ok.txt"}));
+    QStringList skipped;
+    for (const auto &s : res.Skipped)
+        skipped << s.Name;
+    EXPECT_EQ(skipped, QStringList({"../evil.txt", "/abs.txt", "sub/x.txt", "..\\evil2.txt", "c:evil3.txt", "..", "sub/"}));
+    EXPECT_EQ(filesIn(path("store/temp")), QStringList({"ok.txt"}));
+    EXPECT_EQ(filesIn(path("store")), QStringList({"temp"}));
+    EXPECT_EQ(filesIn(tmp.path()), QStringList({"crafted.zip", "store"}));
+    EXPECT_FALSE(QFile::exists("/abs.txt"));
+}
+
+TEST_F(ZipTest, DamagedOrMissingArchivesGiveAClearError)
+{
+    writeAll(path("good.zip"), QByteArray());
+    {
+        TZipArchiver z;
+        z.SetFileName(path("good.zip"));
+        z.OpenArchive(TZipArchiver::TOpenMode::Create);
+        z.AddData("text.rtf", QByteArray("{\\rtf1 hello}").repeated(500));
+        z.CloseArchive();
+    }
+    const QByteArray good = readAll(path("good.zip"));
+    ASSERT_GT(good.size(), 100);
+
+    struct Case {
+        const char *name;
+        QByteArray content;
+        bool create;
+    };
+    const Case cases[] = {
+        {"empty.zip", QByteArray(), true},
+        {"garbage.zip", QByteArray("PK\x03\x04 this is not really a zip file").repeated(10), true},
+        {"truncated.zip", good.left(good.size() / 2), true},
+        {"missing.zip", QByteArray(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.create)
+            writeAll(path(c.name), c.content);
+        TZipArchiver r;
+        r.SetFileName(path(c.name));
+        try {
+            r.OpenArchive(TZipArchiver::TOpenMode::Read);
+            FAIL() << "opened a damaged archive";
+        } catch (const EZipError &e) {
+            EXPECT_TRUE(e.Message().startsWith("OpenArchive: Не могу открыть архив ")) << e.what();
+            EXPECT_TRUE(e.Message().contains(c.name)) << e.what();
+        }
+        EXPECT_FALSE(r.IsOpen());
+        EXPECT_THROW(r.ExtractFiles(), EZipError);
+    }
+}
+
+TEST_F(ZipTest, DamagedEntryDataIsSkippedWithoutLeavingAPartialFile)
+{
+    // Stored (uncompressed) entries, so the test knows where the data lies.
+    const QByteArray first(3000, 'A');
+    const QByteArray second(3000, 'B');
+    writeRawZip(path("a.zip"), {{"first.txt", first}, {"second.txt", second}});
+    QByteArray bytes = readAll(path("a.zip"));
+    const qsizetype pos = bytes.indexOf(QByteArray(100, 'A'));
+    ASSERT_GE(pos, 0);
+    bytes[pos + 1500] = 'Z'; // the checksum of first.txt no longer matches
+    writeAll(path("a.zip"), bytes);
+    QDir().mkpath(path("out"));
+
+    TZipArchiver r;
+    r.SetFileName(path("a.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("out"));
+    const auto res = r.ExtractFiles();
+    EXPECT_EQ(res.Extracted, QStringList({"second.txt"}));
+    ASSERT_EQ(res.Skipped.size(), 1);
+    EXPECT_EQ(res.Skipped[0].Name, "first.txt");
+    EXPECT_EQ(filesIn(path("out")), QStringList({"second.txt"}));
+    EXPECT_EQ(readAll(path("out/second.txt")), second);
+}
+
+TEST_F(ZipTest, SizeBoundsRefuseEntriesWhole)
+{
+    writeRawZip(path("a.zip"), {{"big.bin", QByteArray(2000, 'x')}, {"one.txt", QByteArray(600, '1')},
+                                {"two.txt", QByteArray(600, '2')}, {"three.txt", QByteArray(300, '3')}});
+    QDir().mkpath(path("out"));
+    TZipArchiver r;
+    r.SetFileName(path("a.zip"));
+    r.SetMaxEntrySize(1000);
+    r.SetMaxTotalSize(1000);
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("out"));
+    const auto res = r.ExtractFiles();
+    // big.bin is over the entry bound; two.txt would take the total over its bound.
+    EXPECT_EQ(res.Extracted, QStringList({"one.txt", "three.txt"}));
+    ASSERT_EQ(res.Skipped.size(), 2);
+    EXPECT_EQ(res.Skipped[0].Name, "big.bin");
+    EXPECT_EQ(res.Skipped[1].Name, "two.txt");
+    EXPECT_EQ(filesIn(path("out")), QStringList({"one.txt", "three.txt"}));
+}
+
+TEST_F(ZipTest, MaskSelectsEntriesCaseInsensitively)
+{
+    writeRawZip(path("a.zip"), {{"them.txt", "t"}, {"text.rtf", "r"}, {"include.xls", "x"}, {"README", "n"}});
+    struct Case {
+        const char *mask;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"*.*", {"them.txt", "text.rtf", "include.xls", "README"}},
+        {"*.RTF", {"text.rtf"}},
+        {"t*.*", {"them.txt", "text.rtf"}},
+        {"th?m.txt", {"them.txt"}},
+        {"*.doc", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mask);
+        QTemporaryDir out;
+        TZipArchiver r;
+        r.SetFileName(path("a.zip"));
+        r.OpenArchive(TZipArchiver::TOpenMode::Read);
+        r.SetBaseDir(out.path());
+        EXPECT_EQ(r.ExtractFiles(c.mask).Extracted, c.expected);
+    }
+}
+
+TEST_F(ZipTest, ExtractionReplacesALinkInsteadOfWritingThroughIt)
+{
+    writeRawZip(path("a.zip"), {{"text.rtf", "new body"}});
+    writeAll(path("victim.txt"), "precious");
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(QFile::link(path("victim.txt"), path("out/text.rtf")));
+
+    TZipArchiver r;
+    r.SetFileName(path("a.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("out"));
+    r.ExtractFiles();
+    EXPECT_EQ(readAll(path("victim.txt")), "precious");
+    EXPECT_FALSE(QFileInfo(path("out/text.rtf")).isSymLink());
+    EXPECT_EQ(readAll(path("out/text.rtf")), "new body");
+}
+
+} // namespace
