@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QThread>
@@ -580,6 +581,7 @@ void TForm1::Timer3Timer()
     }
     ObserveForEventLog(processes);
     RefreshExchangeLists();
+    DumpUi();
     Timer3->start();
 }
 
@@ -682,5 +684,33 @@ void TForm1::RefreshExchangeLists()
         uploadStamp_ = up;
         ListBox5->clear();
         ListBox5->addItems(xr::activity::UnsentReportLines(DBFlists_, xr::exchange::UploadTable));
+    }
+}
+
+// With XR_UI_DUMP set, the main window writes what it shows into that file once a
+// second (UTF-8, "element=value" lines), so the running console can be watched by
+// scripts and end-to-end tests without a screen.
+void TForm1::DumpUi() const
+{
+    static const QString target = qEnvironmentVariable("XR_UI_DUMP");
+    if (target.isEmpty())
+        return;
+    QString out;
+    out += QStringLiteral("Caption=") + windowTitle() + QLatin1Char('\n');
+    out += QStringLiteral("p1=") + p1->text() + QLatin1Char('|') +
+           p1->palette().color(QPalette::WindowText).name() + QLatin1Char('|') +
+           (p1->cursor().shape() == Qt::PointingHandCursor ? QStringLiteral("hand") : QStringLiteral("arrow")) +
+           QLatin1Char('\n');
+    for (const QListWidget *list : {ListBox3, ListBox1, lbLog, ListBox2, ListBox4, ListBox5})
+        for (int i = 0; i < list->count(); ++i)
+            out += list->objectName() + QLatin1Char('=') + list->item(i)->text() + QLatin1Char('\n');
+    out += QStringLiteral("connecttimer=") + QString::number(connecttimer->interval()) +
+           (connecttimer->isActive() ? QStringLiteral(" running") : QStringLiteral(" stopped")) + QLatin1Char('\n');
+    out += QStringLiteral("DisconnectT=") + QString::number(DisconnectT->interval()) +
+           (DisconnectT->isActive() ? QStringLiteral(" running") : QStringLiteral(" stopped")) + QLatin1Char('\n');
+    QSaveFile f(target);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(out.toUtf8());
+        f.commit();
     }
 }

@@ -123,6 +123,7 @@ private:
     void AppendLog(const QStringList &lines);
     void ObserveForEventLog(const QStringList &processes);
     void RefreshExchangeLists();
+    void DumpUi() const;
 
     bool endRequested_ = false;
     Tping *ping_ = nullptr;

@@ -26,6 +26,17 @@ bool isInterpreter(const QString &name)
     return name.startsWith(QStringLiteral("python3.")) || name.startsWith(QStringLiteral("python2"));
 }
 
+// A zombie has ended and only waits for its parent: it does not run any more.
+bool isZombie(const QString &pidDir)
+{
+    QFile stat(pidDir + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true; // gone meanwhile
+    const QByteArray line = stat.read(512);
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'Z' || line.at(close + 2) == 'X';
+}
+
 // The executable name of one process: the exe link's file name; for a script run by
 // an interpreter, the script's file name (the first argument that is not an option).
 QString processName(const QString &pidDir)
@@ -71,6 +82,8 @@ QStringList runningProcessNames()
         bool isPid = false;
         e.toInt(&isPid);
         if (!isPid)
+            continue;
+        if (isZombie(QStringLiteral("/proc/") + e))
             continue;
         const QString n = processName(QStringLiteral("/proc/") + e);
         if (!n.isEmpty())

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace xr::platform;
 
@@ -176,6 +178,23 @@ TEST(Processes, FullNamesAndScriptNames)
     p2.kill();
     p1.waitForFinished();
     p2.waitForFinished();
+}
+
+TEST(Processes, EndedButUnreapedProcessIsNotListed)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("zombie_check_prog.exe"));
+    QFile::copy(QStringLiteral("/bin/true"), name);
+    QFile::setPermissions(name, QFile::ReadOwner | QFile::ExeOwner);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(name.toLocal8Bit().constData(), "zombie_check_prog.exe", nullptr);
+        _exit(1);
+    }
+    QThread::msleep(300); // it has ended; it stays a zombie until waited for
+    EXPECT_FALSE(runningProcessNames().contains(QStringLiteral("zombie_check_prog.exe")));
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 TEST(Processes, StartProgramFromCurrentFolder)
