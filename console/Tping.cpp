@@ -1,6 +1,7 @@
 #include "Tping.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -72,8 +73,12 @@ bool Tping::StopAndWait(int timeoutMs) {
 }
 
 bool Tping::pause(int ms) {
+    return pauseUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool Tping::pauseUntil(std::chrono::steady_clock::time_point until) {
     std::unique_lock lock(pauseMutex_);
-    pauseWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopRequested(); });
+    pauseWake_.wait_until(lock, until, [this] { return stopRequested(); });
     return !stopRequested();
 }
 
@@ -96,6 +101,13 @@ void Tping::Pass() {
     }
     state_.BeginSweep(texts);
 
+    // Each register is given its wait (at most the ICMP timeout) plus the pause after
+    // it, and the pauses end on that schedule: time lost to a busy machine (a late
+    // wake-up, a slow socket) comes out of the next pause instead of adding up over 45
+    // registers. A pause is never longer than PingPauseMs.
+    using Clock = std::chrono::steady_clock;
+    const auto timeout = std::chrono::milliseconds(timings_.IcmpTimeoutMs);
+    auto due = Clock::now();
     for (int n = 1; n <= kMonitorStores; ++n) {
         const TMagazin &mag = settings_.Mag[size_t(n)];
         if (mag.FtpDir.isEmpty())
@@ -106,6 +118,7 @@ void Tping::Pass() {
                 continue;
             if (stopRequested())
                 return;
+            const auto started = Clock::now();
             try {
                 icmp1.Host = address;
                 icmp1.TTL = timings_.IcmpTtl;
@@ -113,7 +126,13 @@ void Tping::Pass() {
             } catch (...) {
                 // The register keeps its "НЕ ДОСТУПНА" text.
             }
-            if (!pause(timings_.PingPauseMs))
+            const auto now = Clock::now();
+            due += std::min<Clock::duration>(now - started, timeout) +
+                   std::chrono::milliseconds(timings_.PingPauseMs);
+            // Lateness is carried over for one pause at most: after a long stall the
+            // registers are not pinged back to back.
+            due = std::max(due, now - std::chrono::milliseconds(timings_.PingPauseMs));
+            if (!pauseUntil(std::min(due, now + std::chrono::milliseconds(timings_.PingPauseMs))))
                 return;
         }
     }

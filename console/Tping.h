@@ -12,6 +12,7 @@
 #include "TIcmpClient.h"
 
 #include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -67,6 +68,7 @@ private:
     bool stopRequested() const { return isInterruptionRequested(); }
     // Sleeps ms unless a stop is requested first; false when stopping.
     bool pause(int ms);
+    bool pauseUntil(std::chrono::steady_clock::time_point until);
 
     TMonitorState &state_;
     const TSettings &settings_;

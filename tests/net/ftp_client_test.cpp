@@ -26,6 +26,8 @@ struct LoginCase {
     int replyCode;              // reply code of the error when refused
     QStringList commands;       // what the server must have received, in order
 };
+void PrintTo(const LoginCase &c, std::ostream *os) { *os << c.name; }
+
 
 class FtpLogin : public testing::TestWithParam<LoginCase> {};
 

@@ -82,16 +82,17 @@ TEST(IcmpClient, NoReplyEndsAfterTheTimeout) {
     }
 }
 
-// Sends echo replies to 127.0.0.1 until stopped; their sequence numbers are never those
-// of a fresh client's first request.
+// Sends echo replies to 127.0.0.1 until stopped (3 s at most); their sequence numbers are
+// never those of a fresh client's first request.
 void floodForeignReplies(std::atomic<bool> &stop) {
+    const auto end = Clock::now() + std::chrono::seconds(3);
     const int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (fd < 0)
         return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (uint16_t n = 0; !stop; ++n) {
+    for (uint16_t n = 0; !stop && Clock::now() < end; ++n) {
         const uint16_t seq = uint16_t(0x8000 | n);
         uint8_t pkt[16] = {0, 0, 0, 0, uint8_t(n >> 8), uint8_t(n), uint8_t(seq >> 8), uint8_t(seq)};
         uint32_t sum = 0;

@@ -85,6 +85,8 @@ struct ReplyCase {
     const char *from;
     std::set<Pos> on;
 };
+void PrintTo(const ReplyCase &c, std::ostream *os) { *os << c.name; }
+
 
 class ReplyHandler : public testing::TestWithParam<ReplyCase> {};
 
@@ -142,6 +144,8 @@ struct InternetCase {
     const char *serverMode; // nullptr: nothing listens on the port
     const char *state;
 };
+void PrintTo(const InternetCase &c, std::ostream *os) { *os << c.name; }
+
 
 class TpingInternet : public testing::TestWithParam<InternetCase> {};
 
