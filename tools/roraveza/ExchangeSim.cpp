@@ -308,11 +308,16 @@ void ExchangeSim::tick()
             if (j->active)
                 j->remainingMs -= dt;
     }
-    // A finished download whose table step failed is retried on every tick.
-    if (mailJob_.active && mailJob_.remainingMs <= 0 && finishMail())
+    // A finished download whose table step failed is retried on every tick. The
+    // next message or receipt comes one interval after the last one has arrived.
+    if (mailJob_.active && mailJob_.remainingMs <= 0 && finishMail()) {
         mailJob_.active = false;
-    if (receiptJob_.active && receiptJob_.remainingMs <= 0 && finishReceipt())
+        mailP_.dueMs = now + mailP_.intervalMs;
+    }
+    if (receiptJob_.active && receiptJob_.remainingMs <= 0 && finishReceipt()) {
         receiptJob_.active = false;
+        receiptP_.dueMs = now + receiptP_.intervalMs;
+    }
     if (invJob_.active && invJob_.remainingMs <= 0 && finishArchive(false))
         invJob_.active = false;
     if (docJob_.active && docJob_.remainingMs <= 0 && finishArchive(true))
@@ -325,11 +330,9 @@ void ExchangeSim::tick()
         pendingMail_ = sim::makeMessage(mailRng_, int(mailRng_.bounded(100)) < cfg_.xlsPercent, store_.name);
         startJob(mailJob_, kMailFlag, cfg_.transferMs,
                  QStringLiteral("почта: начата закачка сообщения \"%1\"").arg(pendingMail_.subject));
-        mailP_.dueMs = now + mailP_.intervalMs;
     }
     if (fire(receiptP_, now) && !receiptJob_.active) {
         startJob(receiptJob_, kReceiptFlag, cfg_.transferMs, QStringLiteral("поступления: начата закачка"));
-        receiptP_.dueMs = now + receiptP_.intervalMs;
     }
     if (fire(sendP_, now)) {
         const bool reports = sendReports();

@@ -1,0 +1,58 @@
+#pragma once
+// A temporary store folder in which the stand-in programs run, and helpers to
+// start them, wait for what they do and read the store's tables.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QDeadlineTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using Rows = std::vector<QStringList>;
+
+class StandInStore {
+public:
+    explicit StandInStore(int npos = 4);
+    ~StandInStore(); // kills every program it started
+
+    QString path(const QString &relative = QString()) const;
+    quint16 ftpPort() const { return port_; }
+    void write(const QString &relative, const QByteArray &content = QByteArray()) const;
+    QByteArray read(const QString &relative) const;
+    bool exists(const QString &relative) const;
+    void setOnline(bool online) const;
+
+    // Starts bin/<program> in the store folder with quick intervals and everything
+    // periodic switched off, then the given "KEY=VALUE" settings on top.
+    QProcess *start(const QString &program, const QStringList &env = {});
+    // Runs a program to its end (rasc.exe, rasd.exe); its exit code, -1 on a hang.
+    int run(const QString &program, const QStringList &env = {});
+    // Asks the stand-ins to end through terminate.txt; true when p ended cleanly.
+    bool terminate(QProcess *p, int ms = 5000);
+
+    QString log() const { return QString::fromUtf8(read(QStringLiteral("roraveza.log"))); }
+
+    // Every record of a table, every field as TDBF returns it; empty when unreadable.
+    Rows table(const QString &relative) const;
+
+private:
+    QTemporaryDir dir_;
+    quint16 port_ = 0;
+    std::vector<std::unique_ptr<QProcess>> procs_;
+};
+
+// Polls pred until it holds or ms pass.
+inline bool waitFor(const std::function<bool()> &pred, int ms = 8000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (pred())
+            return true;
+        QThread::msleep(15);
+    }
+    return pred();
+}
