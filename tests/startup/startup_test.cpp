@@ -10,18 +10,7 @@
 
 namespace {
 const QString kStartupEntry = QStringLiteral("xr_interface.desktop");
-
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()> &cond, int ms) { return StoreFolder::waitFor(cond, ms); }
 } // namespace
 
 TEST(Startup, FreshStoreCreatesCashBookAndRunsQuietly)

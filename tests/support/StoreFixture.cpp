@@ -53,6 +53,7 @@ std::unique_ptr<QProcess> StoreFolder::start(const QStringList &extraEnv) const
     env.insert(QStringLiteral("XR_MESSAGE_LOG"), path(QStringLiteral("messages.log")));
     env.insert(QStringLiteral("XR_STARTUP_DIR"), startup_.path());
     env.insert(QStringLiteral("XR_DRIVE_C"), path(QStringLiteral("c")));
+    env.insert(QStringLiteral("XR_UI_DUMP"), path(QStringLiteral("ui.txt")));
     for (const QString &kv : extraEnv)
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     p->setProcessEnvironment(env);
@@ -80,4 +81,36 @@ bool StoreFolder::terminate(QProcess &p, int ms) const
         p.waitForFinished(2000);
     }
     return ended;
+}
+
+void StoreFolder::standIn(const QString &name, const QString &body) const
+{
+    write(name, QStringLiteral("#!/bin/sh\necho started >> ran_%1\n%2\n").arg(name, body).toUtf8());
+    QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+int StoreFolder::starts(const QString &name) const
+{
+    return int(read(QStringLiteral("ran_") + name).count('\n'));
+}
+
+QStringList StoreFolder::shown(const QString &element) const
+{
+    QStringList values;
+    const QString prefix = element + QLatin1Char('=');
+    for (const QString &line : QString::fromUtf8(read(QStringLiteral("ui.txt"))).split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            values << line.mid(prefix.size());
+    return values;
+}
+
+bool StoreFolder::waitFor(const std::function<bool()> &cond, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class StoreFolder {
@@ -20,6 +21,14 @@ public:
     QString startupDir() const { return startup_.path(); }
     // Messages the console showed, one per line (XR_MESSAGE_LOG).
     QStringList messages() const;
+    // A stand-in program: a shell script that appends a line to ran_<name> each time
+    // it starts, then runs `body`.
+    void standIn(const QString &name, const QString &body = QString()) const;
+    int starts(const QString &name) const;
+    // What the running console shows (XR_UI_DUMP): the values of one element, in order.
+    QStringList shown(const QString &element) const;
+    // Waits until cond() holds; false on timeout.
+    static bool waitFor(const std::function<bool()> &cond, int ms);
 
     // Starts one console of this store; the caller owns the process.
     std::unique_ptr<QProcess> start(const QStringList &extraEnv = {}) const;
