@@ -1,0 +1,54 @@
+// One flag-file poller decision over mail tables of 10,000 records each, in the worst
+// case: no flag file and nothing unread or unsent, so both tables are walked whole.
+#include "DBF.h"
+#include "Supervision.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void makeTable(const QString &name, int fields, int records)
+{
+    TDBF t;
+    t.SetTableName(name);
+    t.AddFieldDefs(QStringLiteral("NAME"), fkCharacter, 20, 0);
+    t.AddFieldDefs(QStringLiteral("SUBJECT"), fkCharacter, 100, 0);
+    t.AddFieldDefs(QStringLiteral("DATE"), fkCharacter, 20, 0);
+    if (fields == 4)
+        t.AddFieldDefs(QStringLiteral("READ"), fkCharacter, 1, 0);
+    t.CreateTable();
+    for (int r = 0; r < records; ++r) {
+        t.Append();
+        t.SetFieldData(1, QStringLiteral("messg%1.zip").arg(r % 100000, 5, 10, QLatin1Char('0')));
+        t.SetFieldData(2, QStringLiteral("Приказ по магазину номер %1").arg(r));
+        t.SetFieldData(3, QStringLiteral("05.12.2006 21:15:03"));
+        t.SetFieldData(fields, QStringLiteral("1"));
+    }
+    t.Post();
+    t.Close();
+}
+
+void BM_PollerTick(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QDir().mkpath(QStringLiteral("base"));
+    makeTable(QStringLiteral("base/mail_down.dbf"), 4, int(state.range(0)));
+    makeTable(QStringLiteral("base/mail_up.dbf"), 3, int(state.range(0)));
+    TDBF dbf3;
+    namespace sv = xr::supervision;
+    for (auto _ : state) {
+        const sv::Hint hint = sv::PollerHint(
+            sv::ReadFlagFiles(), false, [&] { return sv::CountUnread(dbf3); }, [&] { return sv::CountUnsent(dbf3); });
+        benchmark::DoNotOptimize(hint.row);
+    }
+    QDir::setCurrent(cwd);
+}
+BENCHMARK(BM_PollerTick)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
