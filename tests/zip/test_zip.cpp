@@ -121,6 +121,32 @@ TEST_F(ZipTest, RoundTripKeepsEntriesInOrderAndPassesOutsideTools)
     EXPECT_EQ(filesIn(path("out")), QStringList({"include.xls", "text.rtf", "them.txt"}));
 }
 
+TEST_F(ZipTest, WindowsStylePathsResolveAgainstTheCurrentFolder)
+{
+    // The composer builds "temp\\messgNNNNN.zip" from "temp\\"; the mailbox extracts into
+    // the program folder + "\\temp\\".
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    QDir().mkpath("temp");
+    QDir().mkpath("out");
+    writeAll("temp/them.txt", "subject\r\n");
+    TZipArchiver z;
+    z.SetFileName("temp\\messg00001.zip");
+    z.OpenArchive(TZipArchiver::TOpenMode::Create);
+    z.SetBaseDir("temp\\");
+    z.AddFile("them.txt");
+    z.CloseArchive();
+
+    TZipArchiver r;
+    r.SetFileName("temp\\messg00001.zip");
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(tmp.path() + "/\\out\\");
+    const auto res = r.ExtractFiles("*.*");
+    QDir::setCurrent(before);
+    EXPECT_EQ(res.Extracted, QStringList({"them.txt"}));
+    EXPECT_EQ(readAll(path("out/them.txt")), "subject\r\n");
+}
+
 TEST_F(ZipTest, CreateReplacesAnExistingFileOnlyWhenClosed)
 {
     writeAll(path("a.zip"), "not an archive at all");
