@@ -4,7 +4,7 @@
 
 namespace xr::supervision {
 
-bool IsConnected(const QString &internetState) { return internetState == InternetConnected; }
+bool IsConnected(const QString &internetState) { return internetState == kInternetConnected; }
 
 SystemState SystemLines(const QStringList &processNames, const QString &internetState)
 {

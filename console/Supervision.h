@@ -6,6 +6,7 @@
 #include "DBF.h"
 #include "ExchangeContract.h"
 #include "Gvar.h"
+#include "MonitorState.h"
 
 #include <QRgb>
 #include <QString>
@@ -16,9 +17,6 @@
 
 namespace xr::supervision {
 
-// Internet state texts written by the monitor thread.
-inline const QString InternetConnected = QStringLiteral("Интернет ПОДКЛЮЧЕН");
-inline const QString InternetNotConnected = QStringLiteral("Интернет НЕ ПОДКЛЮЧЕН");
 // Connected means exactly the text "Интернет ПОДКЛЮЧЕН".
 bool IsConnected(const QString &internetState);
 
