@@ -12,8 +12,12 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using xr::platform::CodePage;
 
@@ -74,14 +78,56 @@ const char16_t *decodeTable(CodePage cp)
     return tables[cp == CodePage::Dos866 ? 1 : 0].data();
 }
 
-// Bytes of a field into out, reusing out's storage.
+// Bytes of a field into out, reusing out's storage. ASCII, the bulk of most tables,
+// is the same in both code pages and is widened sixteen bytes at a time.
 inline void decodeInto(const char *p, int n, CodePage cp, QString &out)
 {
-    const char16_t *table = decodeTable(cp);
     out.resize(n);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
-    for (int i = 0; i < n; ++i)
-        dst[i] = table[static_cast<unsigned char>(p[i])];
+    const auto *src = reinterpret_cast<const unsigned char *>(p);
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (i + 8 <= n) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(bytes) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(bytes, zero));
+            i += 8;
+        }
+    }
+#endif
+    const char16_t *table = decodeTable(cp);
+    for (; i < n; ++i)
+        dst[i] = table[src[i]];
+}
+
+// The regional decimal separator. The platform reads it from XR_DECIMAL_SEPARATOR
+// on every call (so it can be changed while the program runs); that costs more than
+// reading a field, so the answer is kept for the variable's value it was read for.
+QChar regionalDecimalSeparator()
+{
+    struct Cache {
+        bool valid = false;
+        bool set = false;
+        std::string value;
+        QChar separator;
+    };
+    static thread_local Cache cache;
+    const char *env = std::getenv("XR_DECIMAL_SEPARATOR");
+    if (cache.valid && cache.set == (env != nullptr) && (!env || cache.value == env))
+        return cache.separator;
+    cache.separator = xr::platform::decimalSeparator();
+    cache.set = env != nullptr;
+    cache.value = env ? env : "";
+    cache.valid = true;
+    return cache.separator;
 }
 
 inline uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -147,7 +193,7 @@ std::optional<QByteArray> storedDate(QStringView v)
 std::optional<QByteArray> storedNumber(QStringView v, int decimals)
 {
     QString text = v.toString();
-    const QChar sep = xr::platform::decimalSeparator();
+    const QChar sep = regionalDecimalSeparator();
     if (sep == u',') {
         const qsizetype dot = text.indexOf(u'.');
         if (dot >= 0)
@@ -206,6 +252,8 @@ struct TDBF::Impl {
     int windowCount = 0;
 
     bool isOpen() const { return active && file.isOpen(); }
+    // Open with a header that passed ReadHeader (a refused file stays open but unusable).
+    bool hasHeader() const { return isOpen() && headerLength > 0 && recordLength > 0; }
     int64_t recordOffset(int n) const { return int64_t(headerLength) + int64_t(n - 1) * recordLength; }
     void dropWindow() { windowCount = 0; }
     void freeWindow()
@@ -258,7 +306,7 @@ struct TDBF::Impl {
 
     void readCurrent(Walk walk)
     {
-        if (!isOpen() || recNo < 1 || recNo > recordCount)
+        if (!hasHeader() || recNo < 1 || recNo > recordCount)
             throw ED(msgReadRecord);
         if (walk != Walk::Direct) {
             if (recNo < windowFirst || recNo >= windowFirst + windowCount)
@@ -422,7 +470,7 @@ void TDBF::CreateTable()
 
 void TDBF::WriteHeader()
 {
-    if (!d->isOpen())
+    if (!d->hasHeader() || d->descriptors.empty())
         throw ED(msgWriteHeader);
     const QDate today = QDate::currentDate();
     if (today.year() >= 1900 && today.year() <= 2155) {
@@ -553,7 +601,7 @@ void TDBF::ReadRecord()
 
 void TDBF::WriteRecord()
 {
-    if (!d->isOpen() || d->recNo < 1 || d->recNo > d->recordCount)
+    if (!d->hasHeader() || d->recNo < 1 || d->recNo > d->recordCount)
         throw ED(msgWriteRecord);
     try {
         SetDbfDate(QDate::currentDate());
@@ -573,7 +621,7 @@ void TDBF::SetDbfDate(const QDate &date)
     d->header[1] = uint8_t(date.year() - 1900);
     d->header[2] = uint8_t(date.month());
     d->header[3] = uint8_t(date.day());
-    if (!d->isOpen() || !d->file.writeAt(1, &d->header[1], 3))
+    if (!d->hasHeader() || !d->file.writeAt(1, &d->header[1], 3))
         throw ED(msgDateWrite);
 }
 
@@ -585,7 +633,7 @@ void TDBF::Post()
 
 void TDBF::Append()
 {
-    if (!d->isOpen())
+    if (!d->hasHeader())
         throw ED(msgAppend);
     // Another process may have appended since Open: the new record goes after theirs
     // instead of over them (counting only records that are in the file in full).
@@ -602,8 +650,17 @@ void TDBF::Append()
     d->dropWindow();
     std::vector<char> blank(size_t(d->recordLength) + 1, ' ');
     blank.back() = 0x1A;
-    if (!d->file.writeAt(d->recordOffset(newCount), blank.data(), int64_t(blank.size())))
+    const int64_t at = d->recordOffset(newCount);
+    // What the new record covers of the file (the end mark, a cut record) is put back
+    // if the record cannot be written in full, e.g. on a full disk.
+    std::vector<char> covered(size_t(std::clamp<int64_t>(size - at, 0, int64_t(blank.size()))));
+    if (!covered.empty() && !d->file.readAt(at, covered.data(), int64_t(covered.size())))
         throw ED(msgAppend);
+    if (!d->file.writeAt(at, blank.data(), int64_t(blank.size()))) {
+        if (!covered.empty())
+            d->file.writeAt(at, covered.data(), int64_t(covered.size()));
+        throw ED(msgAppend);
+    }
     const std::array<uint8_t, 32> before = d->header;
     put32(&d->header[4], uint32_t(newCount));
     if (!d->file.writeAt(0, d->header.data(), 32)) {
@@ -699,6 +756,10 @@ void TDBF::GetFieldData(int fieldNo, QString &value) const
     const FieldLayout &f = d->fields[size_t(fieldNo - 1)];
     const char *p = d->buffer.data() + f.offset;
     int n = f.width;
+    // Text fields are mostly padding: strip the blanks at the end eight at a time.
+    static constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+    for (uint64_t word; n >= 8 && (std::memcpy(&word, p + n - 8, 8), word == kEightBlanks);)
+        n -= 8;
     while (n > 0 && p[n - 1] == ' ')
         --n;
     while (n > 0 && *p == ' ') {
@@ -749,7 +810,7 @@ void TDBF::GetFieldData(int fieldNo, QString &value) const
         decodeInto(p, n, f.cp, value);
         const void *dot = std::memchr(p, '.', size_t(n));
         if (dot)
-            value[static_cast<const char *>(dot) - p] = xr::platform::decimalSeparator();
+            value[static_cast<const char *>(dot) - p] = regionalDecimalSeparator();
         return;
     }
     default:

@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 #include <optional>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace xrdbf {
@@ -79,12 +82,9 @@ int info(const QString &name, FILE *out)
     text += QStringLiteral("  No  Name        Type  Width  Decimals\n");
     for (int i = 1; i <= t.FieldCount(); ++i) {
         const TDbfFieldInfo f = t.FieldInfo(i);
-        text += QStringLiteral("%1  %2  %3  %4  %5\n")
-                    .arg(i, 4)
-                    .arg(f.Name, -10)
-                    .arg(QChar(QLatin1Char(f.Type)), -4)
-                    .arg(f.Width, 5)
-                    .arg(f.Decimals, 8);
+        text += QString::number(i).rightJustified(4) + QLatin1String("  ") + f.Name.leftJustified(10) + QLatin1String("  ") +
+                QString(QLatin1Char(f.Type)).leftJustified(4) + QLatin1String("  ") + QString::number(f.Width).rightJustified(5) +
+                QLatin1String("  ") + QString::number(f.Decimals).rightJustified(8) + u'\n';
     }
     o.append(text);
     t.Close();
@@ -215,10 +215,43 @@ void Utf8Out::append(const QString &text)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    const size_t at = buf_.size();
-    buf_.resize(at + size_t(n) * 3);
-    char *o = buf_.data() + at;
+    if (size_t(n) * 3 > kCapacity - used_) {
+        flush();
+        if (size_t(n) * 3 > kCapacity) { // longer than the whole buffer: through a copy
+            const QByteArray utf8 = text.toUtf8();
+            failed_ |= std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stream_) != size_t(utf8.size());
+            return;
+        }
+    }
+    char *o = buf_.get() + used_;
     for (qsizetype i = 0; i < n; ++i) {
+        // ASCII, the bulk of most values, is narrowed sixteen characters at a time.
+#ifdef __SSE2__
+        while (i + 16 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 8));
+            const __m128i nonAscii = _mm_or_si128(a, b);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(nonAscii, _mm_set1_epi16(-0x80)),
+                                                  _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(a, b));
+            o += 16;
+            i += 16;
+        }
+        if (i + 8 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) ==
+                0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(a, a));
+                o += 8;
+                i += 8;
+            }
+        }
+#endif
+        while (i < n && p[i] < 0x80)
+            *o++ = char(p[i++]);
+        if (i == n)
+            break;
         const char32_t c = p[i];
         if (c < 0x80) {
             *o++ = char(c);
@@ -238,23 +271,22 @@ void Utf8Out::append(const QString &text)
             *o++ = char(0x80 | (u & 0x3F));
         }
     }
-    buf_.resize(size_t(o - buf_.data()));
-    if (buf_.size() >= kFlushAt)
-        flush();
+    used_ = size_t(o - buf_.get());
 }
 
 void Utf8Out::appendLatin1(const char *text)
 {
-    buf_.append(text);
-    if (buf_.size() >= kFlushAt)
-        flush();
+    while (*text)
+        put(*text++);
 }
 
 bool Utf8Out::flush()
 {
-    const bool ok = buf_.empty() || std::fwrite(buf_.data(), 1, buf_.size(), stream_) == buf_.size();
-    buf_.clear();
-    return std::fflush(stream_) == 0 && ok;
+    if (used_ > 0)
+        failed_ |= std::fwrite(buf_.get(), 1, used_, stream_) != used_;
+    used_ = 0;
+    failed_ |= std::fflush(stream_) != 0;
+    return !failed_;
 }
 
 void dumpRecords(TDBF &table, Utf8Out &out)

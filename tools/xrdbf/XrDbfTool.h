@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
-#include <string>
+#include <memory>
 
 class TDBF;
 
@@ -12,25 +12,28 @@ namespace xrdbf {
 // Buffered UTF-8 output to a stdio stream.
 class Utf8Out {
 public:
-    explicit Utf8Out(FILE *stream) : stream_(stream) { buf_.reserve(kFlushAt + 4096); }
+    explicit Utf8Out(FILE *stream) : stream_(stream), buf_(new char[kCapacity]) {}
     ~Utf8Out() { flush(); }
     Utf8Out(const Utf8Out &) = delete;
     Utf8Out &operator=(const Utf8Out &) = delete;
 
     void put(char c)
     {
-        buf_.push_back(c);
-        if (buf_.size() >= kFlushAt)
+        if (used_ >= kCapacity)
             flush();
+        buf_[used_++] = c;
     }
     void append(const QString &text);
     void appendLatin1(const char *text);
+    // Writes out what is buffered; false once anything could not be written.
     bool flush();
 
 private:
-    static constexpr size_t kFlushAt = 1 << 20;
+    static constexpr size_t kCapacity = 1 << 20;
     FILE *stream_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    size_t used_ = 0;
+    bool failed_ = false;
 };
 
 // Every record of an open table, one line each, the values as GetFieldData gives them,
