@@ -9,6 +9,7 @@
 #include "Files.h"
 #include "MailContent.h"
 #include "Regional.h"
+#include "TFtpClient.h"
 #include "TZipArchiver.h"
 
 #include <QDir>
@@ -320,9 +321,27 @@ TEST(StandInFtp, LoginIsAcceptedOnlyWhileTheDiallerHasConnected)
     EXPECT_TRUE(store.exists("temp/online.state"));
     EXPECT_EQ(ftpLogin(store.ftpPort()), kLoginAccepted);
     EXPECT_EQ(ftpLogin(store.ftpPort(), "wrong"), QList<int>({220, 331, 530}));
+    // The console's own FTP client logs in the same way.
+    auto consoleCheck = [&] {
+        TFtpClient ftp;
+        ftp.Host = "127.0.0.1";
+        ftp.Port = store.ftpPort();
+        ftp.Username = "xr";
+        ftp.Password = "qz";
+        try {
+            ftp.Connect();
+            const bool up = ftp.Connected();
+            ftp.Disconnect();
+            return up;
+        } catch (const EFtpError &) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(consoleCheck());
     EXPECT_EQ(store.run("rasd.exe"), 0);
     EXPECT_FALSE(store.exists("temp/online.state"));
     EXPECT_FALSE(ftpLogin(store.ftpPort()).contains(230));
+    EXPECT_FALSE(consoleCheck());
 }
 
 TEST(StandInMail, QueuedPackageIsSentOnceItsRecordExists)
