@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -437,8 +438,15 @@ void TDBF::CreateTable()
         throw ED(msgCreateNoDefs);
 
     const QString host = xr::platform::hostPath(d->tableName);
-    if (QFileInfo::exists(host))
+    if (QFileInfo::exists(host)) {
+        // A file that another program holds open is not pulled away from under it.
+        xr::platform::SharedFile probe;
+        if (!probe.open(host, true))
+            throw EFCreateError(QStringLiteral("Невозможно создать файл ") + d->tableName + QStringLiteral(": ") +
+                                probe.error());
+        probe.close();
         QFile::remove(host);
+    }
     if (!d->file.create(host, d->exclusive))
         throw EFCreateError(QStringLiteral("Невозможно создать файл ") + d->tableName +
                             QStringLiteral(": ") + d->file.error());

@@ -726,6 +726,18 @@ TEST(DbfMessages, CreateTableReplacesAFileAndReportsTheSystemError)
     TDBF t;
     t.SetTableName(path);
     t.AddFieldDefs(QStringLiteral("n"), fkNumeric, 4, 0);
+    {
+        // not while somebody else has the file open
+        TDBF other;
+        other.SetTableName(path);
+        other.Open();
+        const QByteArray before = readAll(path);
+        const QString err = errorOf([&] { t.CreateTable(); });
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Невозможно создать файл ") + path)) << err.toStdString();
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(readAll(path), before);
+        other.Close();
+    }
     t.CreateTable();
     EXPECT_EQ(t.RecordCount(), 0);
     EXPECT_EQ(t.FieldInfo(1).Type, 'N');

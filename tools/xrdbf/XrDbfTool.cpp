@@ -4,10 +4,8 @@
 #include "Paths.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <optional>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <vector>
 
 namespace xrdbf {
@@ -213,7 +211,6 @@ int append(const QString &name, const QStringList &values)
 
 void Utf8Out::append(const QString &text)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     if (size_t(n) * 3 > kCapacity - used_) {
         flush();
@@ -223,55 +220,8 @@ void Utf8Out::append(const QString &text)
             return;
         }
     }
-    char *o = buf_.get() + used_;
-    for (qsizetype i = 0; i < n; ++i) {
-        // ASCII, the bulk of most values, is narrowed sixteen characters at a time.
-#ifdef __SSE2__
-        while (i + 16 <= n) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 8));
-            const __m128i nonAscii = _mm_or_si128(a, b);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(nonAscii, _mm_set1_epi16(-0x80)),
-                                                  _mm_setzero_si128())) != 0xFFFF)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(a, b));
-            o += 16;
-            i += 16;
-        }
-        if (i + 8 <= n) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) ==
-                0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(a, a));
-                o += 8;
-                i += 8;
-            }
-        }
-#endif
-        while (i < n && p[i] < 0x80)
-            *o++ = char(p[i++]);
-        if (i == n)
-            break;
-        const char32_t c = p[i];
-        if (c < 0x80) {
-            *o++ = char(c);
-        } else if (c < 0x800) {
-            *o++ = char(0xC0 | (c >> 6));
-            *o++ = char(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
-            const char32_t cp = 0x10000 + ((c - 0xD800) << 10) + (p[++i] - 0xDC00);
-            *o++ = char(0xF0 | (cp >> 18));
-            *o++ = char(0x80 | ((cp >> 12) & 0x3F));
-            *o++ = char(0x80 | ((cp >> 6) & 0x3F));
-            *o++ = char(0x80 | (cp & 0x3F));
-        } else {
-            const char32_t u = (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c; // a lone surrogate
-            *o++ = char(0xE0 | (u >> 12));
-            *o++ = char(0x80 | ((u >> 6) & 0x3F));
-            *o++ = char(0x80 | (u & 0x3F));
-        }
-    }
-    used_ = size_t(o - buf_.get());
+    static thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    used_ = size_t(encoder.appendToBuffer(buf_.get() + used_, text) - buf_.get());
 }
 
 void Utf8Out::appendLatin1(const char *text)
