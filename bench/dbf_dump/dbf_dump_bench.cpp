@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -79,7 +80,7 @@ struct Catalogue {
             left(QByteArray::number(100000 + i), 10);
             left(name866, 80);
             right(QByteArray::number((i % 5000) * 1.25 + 0.99, 'f', 2), 12);
-            left(QByteArray("2006") + QByteArray::number(1001 + i % 1130).right(4), 8);
+            left(QDate(2006, 1, 1).addDays(i % 3000).toString(QStringLiteral("yyyyMMdd")).toLatin1(), 8);
             left(i % 3 ? QByteArray("20061205") : QByteArray(), 8);
             left(QByteArray::number(4600000000000LL + i * 37LL), 13);
             left(i % 2 ? QByteArray::number(2000000000000LL + i) : QByteArray(), 13);

@@ -229,6 +229,14 @@ TEST(DbfLayout, FieldDefinitionsRefused)
         EXPECT_EQ(got, c.error.isEmpty() ? QStringLiteral("<no error>") : c.error)
             << "type " << c.type << " width " << c.width << " decimals " << c.decimals;
     }
+    // A name the file's code page cannot hold is refused rather than written as "?".
+    TDBF t;
+    EXPECT_EQ(errorOf([&] { t.AddFieldDefs(QStringLiteral("中"), fkCharacter, 5, 0); }),
+              QStringLiteral("AddFieldDefs: Недопустимое имя поля"));
+    // The header length is 16 bits: 2046 fields at most.
+    for (int i = 0; i < 2046; ++i)
+        t.AddFieldDefs(QStringLiteral("f"), fkLogical, 1, 0);
+    EXPECT_EQ(errorOf([&] { t.AddFieldDefs(QStringLiteral("f"), fkLogical, 1, 0); }), size);
 }
 
 TEST(DbfLayout, RecordOfFullBufferWorksAndOneByteMoreIsRefused)
