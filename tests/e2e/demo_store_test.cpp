@@ -1,0 +1,162 @@
+// The console's main window against the real stand-ins in a demo store built by
+// tools/make_demo_store.sh, with fast intervals: going online after "Подключиться",
+// mail arriving, a queued package being sent.
+#include "DBF.h"
+#include "Gvar.h"
+#include "MonitorState.h"
+#include "ShowMessage.h"
+#include "StoreFixture.h"
+#include "TZipArchiver.h"
+#include "xrinterface.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Keeps the event loop running (timers, the monitor) while waiting.
+bool waitUi(const std::function<bool()> &cond, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+int ftpPortOf(const QString &configIni)
+{
+    QFile f(configIni);
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Port="))
+            return line.mid(5).trimmed().toInt();
+    return 0;
+}
+
+class DemoStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(GetProcessListHasNo(QStringLiteral("roraveza.exe")));
+        store_ = dir_.filePath(QStringLiteral("store"));
+        QProcess make;
+        make.start(QStringLiteral(XR_SOURCE_DIR "/tools/make_demo_store.sh"), {store_, QStringLiteral(XR_BIN_DIR)});
+        ASSERT_TRUE(make.waitForFinished(30000));
+        ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+        cwd_ = QDir::currentPath();
+        QDir::setCurrent(store_);
+        const QByteArray drive = make.readAllStandardOutput().trimmed();
+        qputenv("XR_DRIVE_C", drive.mid(drive.indexOf('=') + 1));
+        qputenv("XR_STARTUP_DIR", dir_.filePath(QStringLiteral("autostart")).toLocal8Bit());
+        for (const auto &[k, v] : std::initializer_list<std::pair<const char *, const char *>>{
+                 {"XR_SIM_DIAL_MS", "300"},     {"XR_SIM_MAIL_MS", "1000"},  {"XR_SIM_TRANSFER_MS", "500"},
+                 {"XR_SIM_SEND_MS", "1000"},    {"XR_SIM_TICK_MS", "100"},   {"XR_SIM_RECEIPT_MS", "0"},
+                 {"XR_SIM_UPDATE_MS", "0"},     {"XR_SIM_XLS_PERCENT", "100"}})
+            qputenv(k, v);
+        SetShowMessageHook([this](const QString &m) { messages_ << m; });
+        MonitorState().SetSweepComplete(false);
+        form_ = std::make_unique<TForm1>();
+        // The console reads config.ini beside its executable; here that is the test's
+        // folder, so take the store's settings over by hand before the monitor starts.
+        Settings().FtpHost = QStringLiteral("127.0.0.1");
+        Settings().FtpPort = ftpPortOf(QStringLiteral("config.ini"));
+    }
+    void TearDown() override
+    {
+        form_->btn1Click();
+        form_.reset();
+        QFile(QStringLiteral("terminate.txt")).open(QIODevice::WriteOnly);
+        QTest::qWait(1500); // the stand-ins end on terminate.txt
+        SetShowMessageHook({});
+        Settings() = TSettings{};
+        MonitorState().SetInternetState(kInternetNotConnected);
+        QDir::setCurrent(cwd_);
+    }
+    static bool GetProcessListHasNo(const QString &name) { return !::GetProcessList().contains(name); }
+    QString status(int row) const
+    {
+        return row < form_->ListBox3->count() ? form_->ListBox3->item(row)->text() : QString();
+    }
+
+    QTemporaryDir dir_;
+    QString store_, cwd_;
+    QStringList messages_;
+    std::unique_ptr<TForm1> form_;
+};
+
+QString field(const QString &table, int record, int field)
+{
+    TDBF t;
+    t.SetTableName(table);
+    t.Open();
+    QString v;
+    if (record <= t.RecordCount()) {
+        t.GoToRecord(record);
+        v = t.GetFieldData(field);
+    }
+    t.Close();
+    return v;
+}
+
+} // namespace
+
+TEST_F(DemoStore, GoesOnlineReceivesMailAndSendsQueuedPackage)
+{
+    ASSERT_TRUE(waitUi([&] { return status(0) == QStringLiteral("Модуль обмена ВКЛЮЧЕН"); }, 10000))
+        << status(0).toStdString();
+    EXPECT_EQ(status(2), QStringLiteral("Интернет НЕ ПОДКЛЮЧЕН"));
+
+    form_->BConnect->click();
+    EXPECT_EQ(form_->lbLog->item(0)->text(), QStringLiteral("Пробую подключиться..."));
+    // The next Internet check of the monitor (every sixth pass) sees the login accepted.
+    ASSERT_TRUE(waitUi([&] { return status(2) == QStringLiteral("Интернет ПОДКЛЮЧЕН"); }, 40000));
+
+    // Online, the exchange module delivers mail: the unread hint invites a click.
+    ASSERT_TRUE(waitUi([&] { return form_->p1->text().startsWith(QStringLiteral("У Вас имеется")); }, 20000))
+        << form_->p1->text().toStdString();
+    EXPECT_TRUE(form_->p1->text().endsWith(QStringLiteral("непрочитанное сообщениe.")) ||
+                form_->p1->text().contains(QStringLiteral("непрочитанных")))
+        << form_->p1->text().toStdString();
+    EXPECT_EQ(form_->p1->cursor().shape(), Qt::PointingHandCursor);
+
+    // A message queued as the composer does it: the package, then its record with "0".
+    const QString package = QStringLiteral("mail\\upload\\messg00001.zip");
+    TZipArchiver zip;
+    zip.SetFileName(package);
+    zip.OpenArchive(TZipArchiver::TOpenMode::Create);
+    zip.AddData(QStringLiteral("them.txt"), QByteArray("\xD2\xE5\xF1\xF2")); // "Тест" in 1251
+    zip.AddData(QStringLiteral("text.rtf"), QByteArray("{\\rtf1 test}"));
+    zip.CloseArchive();
+    {
+        TDBF up;
+        up.SetTableName(QStringLiteral("base\\mail_up.dbf"));
+        up.Open();
+        up.Append();
+        up.SetFieldData(1, QStringLiteral("messg00001.zip"));
+        up.SetFieldData(3, QStringLiteral("0"));
+        up.Post();
+        up.Close();
+    }
+    ASSERT_TRUE(waitUi([&] { return field(QStringLiteral("base\\mail_up.dbf"), 1, 3) == QStringLiteral("1"); }, 15000));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("mail/upload/messg00001.zip")));
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('|')).toStdString();
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
