@@ -23,6 +23,29 @@ bool LoadWin1251Text(const QString &winPath, QString &text)
     return true;
 }
 
+void BuildTextWindow(QWidget *window, bool verticalScrollBar, QPlainTextEdit *&memo, QPushButton *&closeButton)
+{
+    memo = new QPlainTextEdit(window);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setAccessibleName(window->windowTitle());
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    closeButton = new QPushButton(QStringLiteral("Закрыть"), window);
+    closeButton->setObjectName(QStringLiteral("Button1"));
+    closeButton->setAccessibleName(closeButton->text());
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(memo, 1);
+    layout->addLayout(buttons);
+}
+
 TForm2::TForm2(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -30,26 +53,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     setAccessibleName(windowTitle());
     resize(849, 646);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAccessibleName(windowTitle());
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-
-    Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAccessibleName(Button1->text());
+    BuildTextWindow(this, true, Memo1, Button1);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
-    layout->addLayout(buttons);
 
     FormCreate();
 }

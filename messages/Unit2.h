@@ -9,6 +9,11 @@ class QPushButton;
 // made uniform; false when the file cannot be read.
 bool LoadWin1251Text(const QString &winPath, QString &text);
 
+class QPlainTextEdit;
+class QPushButton;
+// Fills a text window: a read-only Memo1 above a centred "Закрыть" Button1. Memo1 shows a vertical scroll bar only when asked.
+void BuildTextWindow(QWidget *window, bool verticalScrollBar, QPlainTextEdit *&memo, QPushButton *&closeButton);
+
 class TForm2 : public QWidget {
     Q_OBJECT
 public:

@@ -16,26 +16,8 @@ TForm7::TForm7(QWidget *parent) : QWidget(parent)
     setAccessibleName(windowTitle());
     setFixedSize(862, 585);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAccessibleName(windowTitle());
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-
-    Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAccessibleName(Button1->text());
+    BuildTextWindow(this, false, Memo1, Button1);
     connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
-    layout->addLayout(buttons);
 
     // The text is loaded shortly after start, once the event loop runs.
     Timer1 = new QTimer(this);

@@ -17,18 +17,7 @@ QByteArray cp1251(const QString &s) { return *xr::platform::encode(s, xr::platfo
 
 void mailTable(const StoreFolder &store, const QString &name, int flagField, const QStringList &flags)
 {
-    TDBF t;
-    t.SetTableName(store.path(name));
-    for (int f = 1; f <= flagField; ++f)
-        t.AddFieldDefs(QStringLiteral("F%1").arg(f), fkCharacter, 20, 0);
-    t.CreateTable();
-    for (const QString &v : flags) {
-        t.Append();
-        t.SetFieldData(1, QStringLiteral("messg00001.zip"));
-        t.SetFieldData(flagField, v);
-        t.Post();
-    }
-    t.Close();
+    WriteFlagTable(store.path(name), flagField, flags);
 }
 
 void makeFolders(const StoreFolder &store)

@@ -4,6 +4,7 @@
 #include "Gvar.h"
 #include "MonitorState.h"
 #include "ShowMessage.h"
+#include "StoreFixture.h"
 #include "mail.h"
 #include "xrinterface.h"
 
@@ -96,18 +97,7 @@ protected:
     }
     void mailTable(const QString &name, int flagField, const QStringList &flags)
     {
-        TDBF t;
-        t.SetTableName(name);
-        for (int f = 1; f <= flagField; ++f)
-            t.AddFieldDefs(QStringLiteral("F%1").arg(f), fkCharacter, 20, 0);
-        t.CreateTable();
-        for (const QString &v : flags) {
-            t.Append();
-            t.SetFieldData(1, QStringLiteral("messg00001.zip"));
-            t.SetFieldData(flagField, v);
-            t.Post();
-        }
-        t.Close();
+        WriteFlagTable(name, flagField, flags);
     }
     void touch(const QString &name)
     {
@@ -392,12 +382,4 @@ TEST_F(MainWindow, TerminateFileClosesTheWindow)
     EXPECT_TRUE(form_->EndRequested());
 }
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // no screen needed, also when listing the tests
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return RunWidgetTests(argc, argv); }

@@ -1,5 +1,10 @@
 #include "StoreFixture.h"
 
+#include "DBF.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -113,4 +118,30 @@ bool StoreFolder::waitFor(const std::function<bool()> &cond, int ms)
         QThread::msleep(50);
     }
     return true;
+}
+
+void WriteFlagTable(const QString &path, int flagField, const QStringList &flags)
+{
+    TDBF t;
+    t.SetTableName(path);
+    for (int f = 1; f <= flagField; ++f)
+        t.AddFieldDefs(QStringLiteral("F%1").arg(f), fkCharacter, 20, 0);
+    t.CreateTable();
+    for (const QString &v : flags) {
+        t.Append();
+        t.SetFieldData(1, QStringLiteral("messg00001.zip"));
+        t.SetFieldData(flagField, v);
+        t.Post();
+    }
+    t.Close();
+}
+
+int RunWidgetTests(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

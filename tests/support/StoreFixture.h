@@ -4,9 +4,18 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+// A small mail table: `flagField` character fields; field 1 a package name and the
+// last field one flag value per record (mail_down: 4, mail_up: 3).
+void WriteFlagTable(const QString &path, int flagField, const QStringList &flags);
+
+// main() of a widget test program: an offscreen QApplication (also when the tests are
+// only listed at build time), then every test.
+int RunWidgetTests(int argc, char **argv);
 
 class StoreFolder {
 public:
