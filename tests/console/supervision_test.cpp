@@ -46,14 +46,14 @@ TEST(SupervisorSystemLines, ModulesAndInternetInFixedOrder)
 TEST(SupervisorRegisterLines, ConfiguredRegistersWithTextInStoreAndRegisterOrder)
 {
     TSettings settings;
-    settings.Mag[1].PosDir[1] = "192.168.0.11";
-    settings.Mag[1].PosDir[3] = "192.168.0.13"; // configured, but no text yet
-    settings.Mag[2].PosDir[9] = "192.168.1.19";
-    settings.Mag[5].PosDir[1] = "10.0.0.1";
+    settings.Mag[1].PosDir[1] = "127.0.0.11";
+    settings.Mag[1].PosDir[3] = "127.0.0.13"; // configured, but no text yet
+    settings.Mag[2].PosDir[9] = "127.0.1.19";
+    settings.Mag[5].PosDir[1] = "127.0.2.1";
     std::array<std::array<QString, 10>, 6> texts{};
-    texts[5][1] = "Склад касса POS1 (10.0.0.1) включена";
-    texts[2][9] = "Филиал касса POS9 (192.168.1.19) НЕ ДОСТУПНА";
-    texts[1][1] = "Магазин ХР касса POS1 (192.168.0.11) включена";
+    texts[5][1] = "Склад касса POS1 (127.0.2.1) включена";
+    texts[2][9] = "Филиал касса POS9 (127.0.1.19) НЕ ДОСТУПНА";
+    texts[1][1] = "Магазин ХР касса POS1 (127.0.0.11) включена";
     texts[1][2] = "Магазин ХР касса POS2 () НЕ ДОСТУПНА"; // text without an address
     const QStringList expected = {texts[1][1], texts[2][9], texts[5][1]};
     EXPECT_EQ(RegisterLines(settings, texts), expected);
