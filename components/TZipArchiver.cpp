@@ -74,16 +74,6 @@ bool maskMatches(QStringView mask, QStringView name)
     return m == mask.size();
 }
 
-// The system's path to a host path. A caller may join a host folder and a
-// Windows-style part ("/store/" + "\\temp\\"); backslashes never name files here.
-QString toHost(const QString &path)
-{
-    QString p = path;
-    if (p.startsWith(u'/'))
-        p.replace(u'\\', u'/');
-    return xr::platform::hostPath(p);
-}
-
 bool maskMatchesAll(const QString &mask)
 {
     return mask.isEmpty() || mask == QLatin1String("*") || mask == QLatin1String("*.*");
@@ -193,7 +183,7 @@ void TZipArchiver::SetMaxTotalSize(qint64 bytes) { maxTotal_ = qMax<qint64>(0, b
 
 QString TZipArchiver::hostBaseDir() const
 {
-    return baseDir_.isEmpty() ? QDir::currentPath() : toHost(baseDir_);
+    return baseDir_.isEmpty() ? QDir::currentPath() : xr::platform::hostPath(baseDir_);
 }
 
 bool TZipArchiver::IsSafeEntryName(const QString &name)
@@ -214,7 +204,7 @@ void TZipArchiver::OpenArchive(TOpenMode mode)
         fail(op, QStringLiteral("Архив уже открыт"));
     if (fileName_.isEmpty())
         fail(op, QStringLiteral("Необходимо указать имя архива"));
-    const QByteArray host = QFile::encodeName(toHost(fileName_));
+    const QByteArray host = QFile::encodeName(xr::platform::hostPath(fileName_));
     int code = 0;
     const int flags = mode == TOpenMode::Create ? (ZIP_CREATE | ZIP_TRUNCATE) : (ZIP_RDONLY | ZIP_CHECKCONS);
     if (mode == TOpenMode::Read && !QFileInfo(QFile::decodeName(host)).isFile())

@@ -17,10 +17,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
@@ -348,6 +350,14 @@ void TForm1::BuildMenu()
     connect(N22, &QAction::triggered, this, [this] {
         ShowForm("Form8");
         StartFormTimer("Form8", "Timer1");
+        if (QWidget *w = Form("Form8")) {
+            if (auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+                edit->setFocus();
+            if (auto *b = w->findChild<QPushButton *>(QStringLiteral("Button3")))
+                b->setDefault(true);
+            if (auto *b = w->findChild<QPushButton *>(QStringLiteral("Button4")))
+                b->setDefault(false);
+        }
     });
     connect(N8, &QAction::triggered, this, [this] {
         StartFormTimer("Form4", "Timer1");
@@ -362,6 +372,12 @@ void TForm1::BuildMenu()
         ShowForm("Form3");
     });
     connect(N29, &QAction::triggered, this, [this] {
+        if (QWidget *w = Form("Form15")) {
+            if (auto *date = w->findChild<QDateTimeEdit *>(QStringLiteral("DateTimePicker1")))
+                date->setDate(QDate::currentDate());
+            if (auto *time = w->findChild<QDateTimeEdit *>(QStringLiteral("DateTimePicker2")))
+                time->setTime(QTime::currentTime());
+        }
         ShowForm("Form15");
         StartFormTimer("Form15", "Timer1");
     });

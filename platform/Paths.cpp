@@ -14,10 +14,12 @@ QString hostPath(const QString &winPath)
 {
     if (winPath.isEmpty())
         return winPath;
-    if (winPath.startsWith(QLatin1Char('/')))
-        return winPath;
+    // Backslashes never name files here: a host folder joined with a Windows-style
+    // part ("/store/" + "\\temp\\") is a host path too.
     QString p = winPath;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.startsWith(QLatin1Char('/')))
+        return p;
     if (p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter()) {
         // Only drive c: exists here; any drive letter is taken as c:.
         QString rest = p.mid(2);

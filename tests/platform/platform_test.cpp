@@ -51,6 +51,7 @@ TEST(Paths, WindowsTextBecomesHostPath)
         {QStringLiteral("c:\\T_pos\\pos01\\unload.flr"), QStringLiteral("/srv/drive_c/T_pos/pos01/unload.flr")},
         {QStringLiteral("C:\\Инвентаризация_Бурмалька\\"), QStringLiteral("/srv/drive_c/Инвентаризация_Бурмалька/")},
         {QStringLiteral("/tmp/x.dbf"), QStringLiteral("/tmp/x.dbf")},
+        {QStringLiteral("/srv/store/\\temp\\"), QStringLiteral("/srv/store//temp/")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(hostPath(c.in), c.out) << c.in.toStdString();
