@@ -590,12 +590,14 @@ void TForm1::Timer3Timer()
         startHidden(xr::exchange::ExchangeProgram);
     if (system.startUpdater)
         startHidden(xr::exchange::UpdaterProgram);
+    QStringList registers;
     if (sweep) {
+        registers = xr::supervision::RegisterLines(Settings(),
+                                                   [&state](int n, int i) { return state.PosStatus[n][i]; });
         ListBox1->clear();
-        ListBox1->addItems(xr::supervision::RegisterLines(
-            Settings(), [&state](int n, int i) { return state.PosStatus[n][i]; }));
+        ListBox1->addItems(registers);
     }
-    ObserveForEventLog(processes);
+    ObserveForEventLog(processes, state, registers);
     RefreshExchangeLists();
     DumpUi();
     Timer3->start();
@@ -643,18 +645,14 @@ void TForm1::DisconnectTTimer()
     AppendLog(xr::connection::AutoDisconnect(GetProcessList(), startShown));
 }
 
-void TForm1::ObserveForEventLog(const QStringList &processes)
+void TForm1::ObserveForEventLog(const QStringList &processes, const TMonitorSnapshot &state,
+                                const QStringList &registerLines)
 {
     namespace ex = xr::exchange;
     xr::activity::Observation now;
-    const TMonitorSnapshot state = MonitorState().Snapshot();
     now.internetState = state.InternetState;
     now.sweepComplete = state.SweepComplete;
-    now.registerLines = now.sweepComplete
-                            ? xr::supervision::RegisterLines(Settings(), [&state](int n, int i) {
-                                  return state.PosStatus[n][i];
-                              })
-                            : lastObservation_.registerLines;
+    now.registerLines = now.sweepComplete ? registerLines : lastObservation_.registerLines;
     for (const QString &f : {ex::UpdateFlag, ex::ReceiptsFlag, ex::StockFlag, ex::DocumentsFlag, ex::MailFlag,
                              ex::ReportsRequest, ex::StockRequest, ex::DocumentsRequest})
         if (xr::platform::fileExists(f))

@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class Tping;
+struct TMonitorSnapshot;
 
 // Colour rules of the two owner-drawn status lists.
 enum class StatusColour { Normal, Green, Red };
@@ -121,7 +122,8 @@ private:
     void ShowForm(const char *objectName);
     void StartFormTimer(const char *objectName, const char *timerName);
     void AppendLog(const QStringList &lines);
-    void ObserveForEventLog(const QStringList &processes);
+    void ObserveForEventLog(const QStringList &processes, const TMonitorSnapshot &state,
+                            const QStringList &registerLines);
     void RefreshExchangeLists();
     void DumpUi() const;
 
