@@ -66,6 +66,17 @@ for f in xr_interface.exe roraveza.exe xrrupdater.exe rasc.exe rasd.exe about.tx
   fi
 done
 
+# The Startup entry delivered beside the console starts it in this store.
+cat > "$store/xr_interface.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=XR Report Interface
+Comment=Консоль обмена данными магазина
+Path=$store
+Exec="$store/xr_interface.exe"
+Terminal=false
+DESKTOP
+
 mkdir -p "$store/base" "$store/temp" "$store/update" "$store/mail/download" "$store/mail/upload"
 for n in 01 02 03 04; do
   mkdir -p "$store/c/T_pos/pos$n" "$store/c/pos/pos$n"
