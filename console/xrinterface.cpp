@@ -12,7 +12,7 @@
 #include "Tping.h"
 #include "Settings.h"
 #include "ShowMessage.h"
-#include "SpecialFolders.h"
+#include "ShellFolders.h"
 
 #include <QAccessible>
 #include <QApplication>
