@@ -31,30 +31,37 @@ int main(int argc, char *argv[])
     // Only the main window ends the program; the others are hidden when closed.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto *form1 = new TForm1;
+    auto form1 = std::make_unique<TForm1>();
+    // The other windows, created in their order and kept until the end.
     std::vector<std::unique_ptr<QWidget>> windows;
-    windows.emplace_back(new TForm2);
-    windows.emplace_back(new TForm3);
-    windows.emplace_back(new TForm4);
-    windows.emplace_back(new TForm5);
-    windows.emplace_back(new TForm6);
-    windows.emplace_back(new TForm7);
-    windows.emplace_back(new TPasswordDlg);
-    windows.emplace_back(new TForm8);
-    windows.emplace_back(new TForm9);
-    windows.emplace_back(new TOKBottomDlg);
-    windows.emplace_back(new TExportDialog);
-    windows.emplace_back(new TForm10);
-    windows.emplace_back(new TForm11);
-    windows.emplace_back(new TForm12);
-    windows.emplace_back(new TForm13);
-    windows.emplace_back(new TForm14);
-    windows.emplace_back(new TForm15);
-    windows.emplace_back(new TForm16);
+    auto create = [&windows](auto *window) {
+        windows.emplace_back(window);
+        return window;
+    };
+    TAppWindows w;
+    w.Form2 = create(new TForm2);
+    w.Form3 = create(new TForm3);
+    w.Form4 = create(new TForm4);
+    w.Form5 = create(new TForm5);
+    w.Form6 = create(new TForm6);
+    w.Form7 = create(new TForm7);
+    w.PasswordDlg = create(new TPasswordDlg);
+    w.Form8 = create(new TForm8);
+    w.Form9 = create(new TForm9);
+    w.OKBottomDlg = create(new TOKBottomDlg);
+    w.ExportDialog = create(new TExportDialog);
+    w.Form10 = create(new TForm10);
+    w.Form11 = create(new TForm11);
+    w.Form12 = create(new TForm12);
+    w.Form13 = create(new TForm13);
+    w.Form14 = create(new TForm14);
+    w.Form15 = create(new TForm15);
+    w.Form16 = create(new TForm16);
+    form1->SetWindows(w);
 
     if (!form1->EndRequested())
         form1->show();
     const int rc = app.exec();
-    delete form1; // stops the monitor thread before the other windows go
+    form1.reset(); // stops the monitor thread before the other windows go
     return rc;
 }

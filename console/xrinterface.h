@@ -1,6 +1,7 @@
 #pragma once
 // TForm1: the main window of the console.
 #include "ActivityLists.h"
+#include "AppWindows.h"
 #include "DBF.h"
 
 #include <QMainWindow>
@@ -8,21 +9,12 @@
 
 class QAction;
 class QGroupBox;
-class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
+class TLiveLabel;
 class Tping;
-struct TMonitorSnapshot;
-
-// Colour rules of the two owner-drawn status lists.
-enum class StatusColour { Normal, Green, Red };
-StatusColour ListBox1Colour(const QString &text); // register lines
-StatusColour ListBox3Colour(const QString &text); // system lines
-
-// First line of version.txt for the build version message; nullopt when unreadable.
-QString BuildVersionMessage(const QString &versionTxtWinPath);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -30,8 +22,11 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // True when the start-up asked the program to end (second instance, failed
-    // cash book creation): the event loop ends as soon as it starts.
+    // The windows the menu and the hint line open (set by the program entry).
+    void SetWindows(const TAppWindows &windows) { windows_ = windows; }
+
+    // True when the program was asked to end (second instance, failed cash book
+    // creation, terminate.txt, closing): the event loop ends as soon as it runs.
     bool EndRequested() const { return endRequested_; }
 
     // Elements (named as in the window definition; objectName equals the name).
@@ -44,9 +39,9 @@ public:
     QListWidget *ListBox4 = nullptr;
     QListWidget *ListBox5 = nullptr;
     QGroupBox *GroupBox5 = nullptr;
-    QLabel *p1 = nullptr;
+    TLiveLabel *p1 = nullptr;
     QPushButton *Button1 = nullptr;
-    QLabel *Label5 = nullptr;
+    TLiveLabel *Label5 = nullptr;
     QPushButton *btn1 = nullptr;
 
     QTimer *Timer1 = nullptr;
@@ -90,9 +85,20 @@ public slots:
     void FormCreate();
     void btn1Click();
     void N1Click();
+    void N5Click();
     void N6Click();
+    void N7Click();
+    void N8Click();
+    void N13Click();
     void N17Click();
+    void N18Click();
     void N19Click();
+    void N22Click();
+    void N23Click();
+    void N24Click();
+    void N26Click();
+    void N27Click();
+    void N29Click();
     void p1Click();
     void Timer1Timer();
     void tmrtermtimerTimer();
@@ -104,7 +110,6 @@ public slots:
     void N16Click();
     void connecttimerTimer();
     void DisconnectTTimer();
-    void N26Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -116,23 +121,14 @@ private:
     void RequestEnd();
     void StartMonitor();
     void StopMonitor();
-    void InitialInternetState();
-    QWidget *Form(const char *objectName) const; // another window, by name
-
-    void ShowForm(const char *objectName);
-    void StartFormTimer(const char *objectName, const char *timerName);
     void AppendLog(const QStringList &lines);
-    void ObserveForEventLog(const QStringList &processes, const TMonitorSnapshot &state,
-                            const QStringList &registerLines);
-    void RefreshExchangeLists();
-    void DumpUi() const;
+    void ShowList(QListWidget *list, const QStringList &lines, bool scrollToEnd);
 
+    TAppWindows windows_;
     bool endRequested_ = false;
     Tping *ping_ = nullptr;
-    // Event log and the two exchange lists
-    xr::activity::EventLog events_;
-    xr::activity::Observation lastObservation_;
-    bool firstObservation_ = true;
-    QString uploadStamp_, downloadStamp_;
+    // The console's own lists: event log, receipts, unsent reports.
+    xr::activity::Gatherer gatherer_;
+    QStringList flagFiles_; // the poller's last reading, for the event log
     TDBF DBFlists_{QStringLiteral("DBFlists")};
 };

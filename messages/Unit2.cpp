@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Files.h"
+#include "FormKit.h"
 #include "ShowMessage.h"
 
 #include <QHBoxLayout>
@@ -25,17 +26,12 @@ bool LoadWin1251Text(const QString &winPath, QString &text)
 
 void BuildTextWindow(QWidget *window, bool verticalScrollBar, QPlainTextEdit *&memo, QPushButton *&closeButton)
 {
-    memo = new QPlainTextEdit(window);
-    memo->setObjectName(QStringLiteral("Memo1"));
-    memo->setAccessibleName(window->windowTitle());
-    memo->setReadOnly(true);
+    memo = xr::form::Memo(window, "Memo1", window->windowTitle(), true);
     memo->setVerticalScrollBarPolicy(verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    closeButton = new QPushButton(QStringLiteral("Закрыть"), window);
-    closeButton->setObjectName(QStringLiteral("Button1"));
-    closeButton->setAccessibleName(closeButton->text());
+    closeButton = xr::form::Button(window, "Button1", QStringLiteral("Закрыть"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "Unit7.h"
 
+#include "FormKit.h"
 #include "ShowMessage.h"
 #include "Unit2.h"
 
@@ -20,12 +21,8 @@ TForm7::TForm7(QWidget *parent) : QWidget(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
 
     // The text is loaded shortly after start, once the event loop runs.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(100);
+    Timer1 = xr::form::Timer(this, "Timer1", 100, true, true);
     connect(Timer1, &QTimer::timeout, this, &TForm7::Timer1Timer);
-    Timer1->start();
 }
 
 void TForm7::Timer1Timer()

@@ -1,5 +1,6 @@
 #include "passdial.h"
 
+#include "FormKit.h"
 #include "Gvar.h"
 #include "ShowMessage.h"
 
@@ -21,28 +22,20 @@ TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent)
     setAccessibleName(windowTitle());
     setFixedSize(233, 93);
 
-    Label1 = new QLabel(QStringLiteral("Введите пароль:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAccessibleName(Label1->text());
+    Label1 = xr::form::Label(this, "Label1", QStringLiteral("Введите пароль:"));
     Label1->setGeometry(8, 9, 217, 16);
 
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setAccessibleName(Label1->text());
+    Password = xr::form::Edit(this, "Password", Label1->text());
     Password->setEchoMode(QLineEdit::Password);
     Password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // '*'
     Password->setGeometry(8, 27, 217, 21);
     Label1->setBuddy(Password);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setAccessibleName(OKBtn->text());
+    OKBtn = xr::form::Button(this, "OKBtn", QStringLiteral("OK"));
     OKBtn->setGeometry(62, 59, 75, 25);
     OKBtn->setDefault(true);
 
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAccessibleName(CancelBtn->text());
+    CancelBtn = xr::form::Button(this, "CancelBtn", QStringLiteral("Cancel"));
     CancelBtn->setGeometry(144, 59, 75, 25);
     CancelBtn->setAutoDefault(false);
 
@@ -71,11 +64,6 @@ void TPasswordDlg::reject() { CancelBtnClick(); }
 void TPasswordDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    xr::form::CenterOnScreen(this);
     Password->setFocus();
 }

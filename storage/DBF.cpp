@@ -1,5 +1,6 @@
 // TDBF: dBase table file, one record at a time, values as text.
 #include "DBF.h"
+#include "Gvar.h"
 
 #include "CodePage.h"
 #include "Files.h"
@@ -161,15 +162,8 @@ std::optional<int> datePart(QStringView s)
 {
     while (!s.isEmpty() && s.front() == u' ')
         s = s.mid(1);
-    if (s.isEmpty())
-        return std::nullopt;
-    int v = 0;
-    for (QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    return v;
+    const auto v = DigitsValue(s);
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
 }
 
 // "05.12.06" -> "20061205"; nullopt when it is no existing date.

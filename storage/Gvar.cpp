@@ -25,6 +25,18 @@ bool &AdminMode()
     return on;
 }
 
+int &CurrentMessageRow()
+{
+    static int row = 1;
+    return row;
+}
+
+TReportRequest &ReportRequest()
+{
+    static TReportRequest state;
+    return state;
+}
+
 namespace {
 
 QByteArray utf16le(const QString &s)
@@ -109,7 +121,8 @@ QString LowerCaseRus(const QString &s)
     return out;
 }
 
-bool IsDigits(const QString &s)
+namespace {
+bool allDigits(QStringView s)
 {
     if (s.isEmpty())
         return false;
@@ -117,6 +130,19 @@ bool IsDigits(const QString &s)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
+}
+} // namespace
+
+bool IsDigits(const QString &s) { return allDigits(s); }
+
+std::optional<qint64> DigitsValue(QStringView s)
+{
+    if (s.size() > 18 || !allDigits(s))
+        return std::nullopt;
+    qint64 v = 0;
+    for (QChar c : s)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
 }
 
 bool IsNumber(const QString &s)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <optional>
 
 // Settings of one store entry, read from config.ini at start-up.
 struct TMagazin {
@@ -39,6 +40,17 @@ QVector<Ttbl> &CatalogueSnapshot();
 // Administrator mode, window thread only; off at start.
 bool &AdminMode();
 
+// The mailbox's current message row (grid row = record number of base\mail_down.dbf),
+// shared by the mailbox and the attachment viewer; window thread only, 1 at start.
+int &CurrentMessageRow();
+
+// The two flags of the report request, window thread only; both false at start.
+struct TReportRequest {
+    bool approved = false;    // the last decision was to send
+    bool answerGiven = false; // the confirmation window has been answered
+};
+TReportRequest &ReportRequest();
+
 // FileVersion text of the version resource of the file at hostPath; empty when none.
 QString GetFileVersion(const QString &hostPath);
 // Executable names of the running processes (new list, owned by the caller).
@@ -48,5 +60,8 @@ QString DateTimeStamp();
 // Lower case of Russian and Latin letters; characters outside the table are dropped.
 QString LowerCaseRus(const QString &s);
 bool IsDigits(const QString &s);
+// The value of a text made only of decimal digits (as IsDigits); nullopt for any other
+// text and for more than 18 digits.
+std::optional<qint64> DigitsValue(QStringView s);
 bool IsNumber(const QString &s);
 bool IsNotEmpty(const QString &s);

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "Gvar.h"
 
 #include "CodePage.h"
 #include "DBF.h"
@@ -64,17 +65,10 @@ bool TIniFile::ParseInteger(const QString &text, int &value)
     bool negative = false;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
         negative = t[i++] == QLatin1Char('-');
-    if (i >= t.size())
+    const auto digits = DigitsValue(QStringView(t).mid(i));
+    if (!digits)
         return false;
-    long long v = 0;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - u'0');
-        if (v > 2147483648LL)
-            return false;
-    }
+    long long v = *digits;
     if (negative)
         v = -v;
     if (v < INT_MIN || v > INT_MAX)

@@ -1,6 +1,8 @@
 // The console's event log and the receipts / unsent-reports lists.
 #include "ActivityLists.h"
 
+#include "DbfFixture.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,20 +22,14 @@ TEST(ActivityLists, NumberInsideIdentifier)
 }
 
 namespace {
+// F1..Fn character fields of width 10, F2 a date.
 void table(const QString &path, int fields, const QList<QStringList> &rows)
 {
-    TDBF t;
-    t.SetTableName(path);
+    std::vector<dbftest::FieldDef> defs;
+    static const char *const names[] = {"F1", "F2", "F3", "F4", "F5", "F6"};
     for (int f = 1; f <= fields; ++f)
-        t.AddFieldDefs(QStringLiteral("F%1").arg(f), f == 2 ? fkDate : fkCharacter, 10, 0);
-    t.CreateTable();
-    for (const QStringList &r : rows) {
-        t.Append();
-        for (int f = 0; f < r.size(); ++f)
-            t.SetFieldData(f + 1, r[f]);
-        t.Post();
-    }
-    t.Close();
+        defs.push_back({names[f - 1], f == 2 ? fkDate : fkCharacter, f == 2 ? 8 : 10});
+    dbftest::WriteTable(path, defs, rows);
 }
 } // namespace
 

@@ -12,20 +12,6 @@ using xr::supervision::PollerHint;
 
 namespace {
 
-// QTimer needs an application object on the main thread.
-class CoreApp : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char arg0[] = "console_decision_tests";
-        static char *argv[] = {arg0, nullptr};
-        if (!QCoreApplication::instance())
-            app = new QCoreApplication(argc, argv);
-    }
-    QCoreApplication *app = nullptr;
-};
-[[maybe_unused]] auto *coreApp = ::testing::AddGlobalTestEnvironment(new CoreApp);
 
 TEST(DialerBusy, ExactNamesOfDialAndHangUpPrograms)
 {

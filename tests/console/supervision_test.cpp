@@ -166,8 +166,8 @@ TEST(PollerHint, MailHintsStartWithTheClickablePrefixAndColoursAreExact)
     const Hint unsent = PollerHint(none, true, [] { return 0; }, [] { return 100; });
     EXPECT_EQ(unsent.text, "У Вас имеется 100 неотправленных сообщений.");
     EXPECT_TRUE(unsent.text.startsWith(MailHintPrefix));
-    EXPECT_EQ(HintRgb(HintColour::Red), qRgb(255, 0, 0));
-    EXPECT_EQ(HintRgb(HintColour::Green), qRgb(0, 128, 0));
+    EXPECT_EQ(HintRgb(HintColour::Red), 0xFFFF0000u);
+    EXPECT_EQ(HintRgb(HintColour::Green), 0xFF008000u);
 }
 
 TEST(PollerHint, ConnectedMeansTheExactStateText)

@@ -7,6 +7,7 @@
 #include "ShowMessage.h"
 #include "StoreFixture.h"
 #include "TZipArchiver.h"
+#include "FormKit.h"
 #include "xrinterface.h"
 
 #include <QApplication>
@@ -153,4 +154,3 @@ TEST_F(DemoStore, GoesOnlineReceivesMailAndSendsQueuedPackage)
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('|')).toStdString();
 }
 
-int main(int argc, char **argv) { return RunWidgetTests(argc, argv); }

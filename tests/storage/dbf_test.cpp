@@ -1,6 +1,6 @@
 // TDBF: layout of created files, field values, navigation and pending writes,
 // messages, damaged files, sharing, and the files of independent readers and writers.
-#include "DbfTestSupport.h"
+#include "DbfFixture.h"
 
 #include <gtest/gtest.h>
 

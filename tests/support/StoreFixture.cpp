@@ -1,23 +1,28 @@
 #include "StoreFixture.h"
 
-#include "DBF.h"
+#include "DbfFixture.h"
 
-#include <QApplication>
-#include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
-StoreFolder::StoreFolder(bool withBase)
+StoreFolder::StoreFolder(bool withBase, bool withConsole)
 {
-    QFile::copy(QStringLiteral(XR_BIN_DIR "/xr_interface.exe"), path(QStringLiteral("xr_interface.exe")));
-    for (const char *delivered : {"xr_interface.desktop", "about.txt", "help.txt"})
-        QFile::copy(QStringLiteral(XR_BIN_DIR "/") + QLatin1String(delivered), path(QLatin1String(delivered)));
+    if (withConsole) {
+        QFile::copy(QStringLiteral(XR_BIN_DIR "/xr_interface.exe"), path(QStringLiteral("xr_interface.exe")));
+        for (const char *delivered : {"xr_interface.desktop", "about.txt", "help.txt"})
+            QFile::copy(QStringLiteral(XR_BIN_DIR "/") + QLatin1String(delivered), path(QLatin1String(delivered)));
+    }
     if (withBase)
-        QDir(dir_.path()).mkdir(QStringLiteral("base"));
+        mkdir(QStringLiteral("base"));
 }
+
+void StoreFolder::mkdir(const QString &relative) const { QDir(dir_.path()).mkpath(relative); }
+
+QList<QStringList> StoreFolder::table(const QString &relative) const { return dbftest::ReadTable(path(relative)); }
 
 StoreFolder::~StoreFolder() = default;
 
@@ -28,6 +33,7 @@ QString StoreFolder::path(const QString &relative) const
 
 void StoreFolder::write(const QString &relative, const QByteArray &content) const
 {
+    QDir(dir_.path()).mkpath(QFileInfo(relative).path());
     QFile f(path(relative));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);
@@ -122,26 +128,12 @@ bool StoreFolder::waitFor(const std::function<bool()> &cond, int ms)
 
 void WriteFlagTable(const QString &path, int flagField, const QStringList &flags)
 {
-    TDBF t;
-    t.SetTableName(path);
-    for (int f = 1; f <= flagField; ++f)
-        t.AddFieldDefs(QStringLiteral("F%1").arg(f), fkCharacter, 20, 0);
-    t.CreateTable();
+    dbftest::Rows rows;
     for (const QString &v : flags) {
-        t.Append();
-        t.SetFieldData(1, QStringLiteral("messg00001.zip"));
-        t.SetFieldData(flagField, v);
-        t.Post();
+        QStringList row(flagField);
+        row[0] = QStringLiteral("messg00001.zip");
+        row[flagField - 1] = v;
+        rows << row;
     }
-    t.Close();
-}
-
-int RunWidgetTests(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    dbftest::WriteTextTable(path, flagField, rows);
 }

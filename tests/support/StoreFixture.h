@@ -1,6 +1,7 @@
 #pragma once
-// A temporary store folder with a copy of the real console in it, and helpers to
-// run the console there as a user would start it (current folder = program folder).
+// The one store folder fixture: a temporary store folder, its files and tables, and
+// (withConsole) a copy of the real console in it, run there as a user would start it
+// (current folder = program folder). Stand-in programs build on it (StandInStore).
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -13,18 +14,20 @@
 // last field one flag value per record (mail_down: 4, mail_up: 3).
 void WriteFlagTable(const QString &path, int flagField, const QStringList &flags);
 
-// main() of a widget test program: an offscreen QApplication (also when the tests are
-// only listed at build time), then every test.
-int RunWidgetTests(int argc, char **argv);
-
 class StoreFolder {
 public:
     // withBase: create the base folder; the console needs it for its cash book.
-    explicit StoreFolder(bool withBase = true);
-    ~StoreFolder();
+    // withConsole: copy the console and the files delivered beside it.
+    explicit StoreFolder(bool withBase = true, bool withConsole = true);
+    virtual ~StoreFolder();
+    StoreFolder(const StoreFolder &) = delete;
+    StoreFolder &operator=(const StoreFolder &) = delete;
 
     QString path(const QString &relative = QString()) const;
-    void write(const QString &relative, const QByteArray &content) const;
+    void write(const QString &relative, const QByteArray &content = QByteArray()) const;
+    void mkdir(const QString &relative) const;
+    // Every record of a table below the folder (see dbftest::ReadTable).
+    QList<QStringList> table(const QString &relative) const;
     QByteArray read(const QString &relative) const;
     bool exists(const QString &relative) const;
     QString startupDir() const { return startup_.path(); }

@@ -1,4 +1,5 @@
 #include "ExchangeSim.h"
+#include "Gvar.h"
 
 #include "CodePage.h"
 #include "DBF.h"
@@ -79,16 +80,8 @@ private:
 // The number at characters 5-8 of an identifier such as Z1000042; -1 when not digits.
 int idNumber(const QString &id)
 {
-    if (id.size() < 8)
-        return -1;
-    int n = 0;
-    for (int i = 4; i < 8; ++i) {
-        const char16_t c = id[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
+    const auto n = id.size() < 8 ? std::nullopt : DigitsValue(QStringView(id).mid(4, 4));
+    return n ? int(*n) : -1;
 }
 
 QString fourDigits(int n) { return QString::number(n).rightJustified(4, u'0'); }

@@ -1,4 +1,5 @@
 #include "MailContent.h"
+#include "Gvar.h"
 
 #include "CodePage.h"
 
@@ -138,14 +139,8 @@ int packageNumber(const QString &name)
 {
     if (name.size() != 14 || !name.startsWith(QLatin1String("messg")) || !name.endsWith(QLatin1String(".zip")))
         return -1;
-    int n = 0;
-    for (int i = 5; i < 10; ++i) {
-        const char16_t c = name[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
+    const auto n = DigitsValue(QStringView(name).mid(5, 5));
+    return n ? int(*n) : -1;
 }
 
 } // namespace sim

@@ -1,4 +1,5 @@
 #include "XrDbfTool.h"
+#include "Gvar.h"
 
 #include "DBF.h"
 #include "Paths.h"
@@ -118,17 +119,10 @@ struct FieldSpec {
 
 std::optional<int> byteNumber(const QString &s)
 {
-    if (s.isEmpty() || s.size() > 3)
+    const auto v = s.size() > 3 ? std::nullopt : DigitsValue(s);
+    if (!v || *v > 255)
         return std::nullopt;
-    int v = 0;
-    for (QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    if (v > 255)
-        return std::nullopt;
-    return v;
+    return int(*v);
 }
 
 std::optional<FieldSpec> parseField(const QString &arg)

@@ -1,0 +1,156 @@
+#include "FormKit.h"
+
+#include "Regional.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TLiveLabel::TLiveLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setAccessibleName(text); }
+
+void TLiveLabel::setText(const QString &text)
+{
+    QLabel::setText(text);
+    setAccessibleName(text);
+}
+
+namespace xr::form {
+
+void Name(QWidget *w, const char *name, const QString &accessibleName)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setAccessibleName(accessibleName);
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    Name(b, name, QString(caption).remove(QLatin1Char('&')));
+    return b;
+}
+
+QLabel *Label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    Name(l, name, text);
+    return l;
+}
+
+TLiveLabel *LiveLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new TLiveLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit *Edit(QWidget *parent, const char *name, const QString &title)
+{
+    auto *e = new QLineEdit(parent);
+    Name(e, name, title);
+    return e;
+}
+
+QCheckBox *CheckBox(QWidget *parent, const char *name, const QString &caption, bool checked, bool enabled)
+{
+    auto *c = new QCheckBox(caption, parent);
+    Name(c, name, caption);
+    c->setChecked(checked);
+    c->setEnabled(enabled);
+    return c;
+}
+
+QComboBox *ComboBox(QWidget *parent, const char *name, const QString &title)
+{
+    auto *c = new QComboBox(parent);
+    Name(c, name, title);
+    return c;
+}
+
+QListWidget *List(QWidget *parent, const char *name, const QString &title)
+{
+    auto *l = new QListWidget(parent);
+    Name(l, name, title);
+    return l;
+}
+
+QPlainTextEdit *Memo(QWidget *parent, const char *name, const QString &title, bool readOnly)
+{
+    auto *m = new QPlainTextEdit(parent);
+    Name(m, name, title);
+    m->setReadOnly(readOnly);
+    return m;
+}
+
+QDateEdit *DatePicker(QWidget *parent, const char *name, const QString &title)
+{
+    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    Name(d, name, title);
+    d->setDisplayFormat(xr::platform::shortDateFormat());
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QTimeEdit *TimePicker(QWidget *parent, const char *name, const QString &title)
+{
+    auto *t = new QTimeEdit(QTime::currentTime(), parent);
+    Name(t, name, title);
+    t->setDisplayFormat(xr::platform::longTimeFormat());
+    return t;
+}
+
+QTimer *Timer(QObject *owner, const char *name, int intervalMs, bool running, bool singleShot)
+{
+    auto *t = new QTimer(owner);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setTimerType(Qt::PreciseTimer);
+    t->setInterval(intervalMs);
+    t->setSingleShot(singleShot);
+    if (running)
+        t->start();
+    return t;
+}
+
+QWidget *Titled(const QString &title, QWidget *content, QWidget *extra)
+{
+    auto *box = new QWidget;
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto *label = new QLabel(title);
+    label->setBuddy(content);
+    v->addWidget(label);
+    v->addWidget(content, 1);
+    if (extra)
+        v->addWidget(extra);
+    return box;
+}
+
+void ShowAndRaise(QWidget *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CenterOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace xr::form
