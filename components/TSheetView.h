@@ -1,0 +1,42 @@
+#pragma once
+// TSheetView: the attachment viewer's spreadsheet, a grid of 5000 rows by 20 columns
+// (1-based rows and columns, as the viewer addresses them) that reads a BIFF5 or BIFF8
+// workbook (include.xls) with FreeXL. A damaged or foreign file leaves the sheet empty;
+// a larger sheet shows its first 5000 x 20 cells.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QTableView>
+
+class TSheetModel;
+
+class TSheetView : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int MaxRows = 5000;
+    static constexpr int MaxCols = 20;
+
+    TSheetView(QWidget *parent, const char *name, const QString &title);
+    ~TSheetView() override;
+
+    // Empties the cells of the range (kind 1: contents and formats).
+    void ClearRange(int row1, int col1, int row2, int col2, int kind);
+    // Reads the first sheet of the workbook at `winPath` (Windows-style or host path);
+    // fileType is the viewer's file type code (4: Excel) and is left as it is. False when
+    // the file cannot be read as a workbook: the sheet is then empty.
+    bool Read(const QString &winPath, int &fileType);
+    void SetActiveCell(int row, int col);
+    // Font of the active cell.
+    void SetActiveFont(const QString &name, int size, bool bold, bool italic, bool underline, bool strikeOut,
+                       const QColor &colour, bool outline, bool shadow);
+    // The same font on a whole range at once.
+    void SetRangeFont(int row1, int col1, int row2, int col2, const QFont &font, const QColor &colour);
+
+    // The text shown in a cell (empty outside the sheet).
+    QString Text(int row, int col) const;
+
+private:
+    TSheetModel *model_;
+    int activeRow_ = 1;
+    int activeCol_ = 1;
+};
