@@ -222,19 +222,24 @@ void TForm1::BuildMenu()
 
 void TForm1::RequestEnd()
 {
-    if (endRequested_)
-        return;
     endRequested_ = true;
-    // Takes effect when the event loop starts (or at once if it runs already).
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // A message box that is showing runs an event loop of its own, which would swallow
+    // the end: close it. Then end every event loop that runs now, the main one included;
+    // before the main loop has started, the program entry sees EndRequested() and does
+    // not start it. Every request takes effect, however many come.
+    CloseMessageBoxes();
+    QCoreApplication::exit(0);
 }
 
 void TForm1::FormCreate()
 {
     namespace st = xr::startup;
-    // 1. Single instance, by the exact executable name.
-    if (st::AnotherConsoleRuns(GetProcessList()))
+    // 1. Single instance, by the exact executable name. A second console goes no
+    // further: it neither touches the store nor shows a message before it ends.
+    if (st::AnotherConsoleRuns(GetProcessList())) {
         RequestEnd();
+        return;
+    }
 
     // 2. Program folder.
     TSettings &settings = Settings();

@@ -26,7 +26,7 @@ public:
     void SetWindows(const TAppWindows &windows) { windows_ = windows; }
 
     // True when the program was asked to end (second instance, failed cash book
-    // creation, terminate.txt, closing): the event loop ends as soon as it runs.
+    // creation, terminate.txt, closing): the event loop has ended or is not started.
     bool EndRequested() const { return endRequested_; }
 
     // Elements (named as in the window definition; objectName equals the name).

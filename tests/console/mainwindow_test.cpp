@@ -197,6 +197,15 @@ TEST_F(MainWindow, TimersAtStart)
     }
 }
 
+TEST_F(MainWindow, TimersArePreciseSoLongIntervalsKeepTheirTime)
+{
+    // Coarse timers may fire up to 5 % off: two minutes on the 40-minute hang-up.
+    const QList<QTimer *> timers = form_->findChildren<QTimer *>();
+    ASSERT_GE(timers.size(), 7);
+    for (const QTimer *t : timers)
+        EXPECT_EQ(t->timerType(), Qt::PreciseTimer) << t->objectName().toStdString();
+}
+
 TEST_F(MainWindow, MenuShortcuts)
 {
     struct Case {
