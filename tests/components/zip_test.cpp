@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ExternalTools.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -49,19 +51,6 @@ QStringList filesIn(const QString &dir)
     return names;
 }
 
-struct ToolResult {
-    int code = -1;
-    QString out;
-};
-
-ToolResult runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
-}
 
 class ZipTest : public ::testing::Test {
 protected:
@@ -96,10 +85,10 @@ TEST_F(ZipTest, RoundTripKeepsEntriesInOrderAndPassesOutsideTools)
     z.CloseArchive();
     EXPECT_FALSE(z.IsOpen());
 
-    const ToolResult test = runTool("unzip", {"-t", path("messg00001.zip")});
+    const ToolResult test = RunTool("unzip", {"-t", path("messg00001.zip")});
     EXPECT_EQ(test.code, 0) << test.out.toStdString();
-    const ToolResult list = runTool("zipinfo", {"-1", path("messg00001.zip")});
-    EXPECT_EQ(list.out, "them.txt\ntext.rtf\ninclude.xls\n");
+    const ToolResult list = RunTool("zipinfo", {"-1", path("messg00001.zip")});
+    EXPECT_EQ(list.text(), "them.txt\ntext.rtf\ninclude.xls\n");
 
     TZipArchiver r;
     r.SetFileName(path("messg00001.zip"));
@@ -157,7 +146,7 @@ TEST_F(ZipTest, CreateReplacesAnExistingFileOnlyWhenClosed)
     EXPECT_EQ(readAll(path("a.zip")), "not an archive at all"); // nothing half-written yet
     EXPECT_THROW(z.SetFileName(path("b.zip")), EZipError);
     z.CloseArchive();
-    EXPECT_EQ(runTool("zipinfo", {"-1", path("a.zip")}).out, "x.txt\n");
+    EXPECT_EQ(RunTool("zipinfo", {"-1", path("a.zip")}).text(), "x.txt\n");
     EXPECT_EQ(filesIn(tmp.path()), QStringList({"a.zip"}));
 }
 

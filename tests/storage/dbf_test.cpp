@@ -1,6 +1,7 @@
 // TDBF: layout of created files, field values, navigation and pending writes,
 // messages, damaged files, sharing, and the files of independent readers and writers.
 #include "DbfFixture.h"
+#include "ExternalTools.h"
 
 #include <gtest/gtest.h>
 
@@ -976,11 +977,11 @@ TEST(DbfSharing, ProcessWritingMeanwhileIsSeenAfterReopen)
     t.SetTableName(path);
     t.Open();
     // another process rewrites record 2 while the table is open here
-    const PyResult r = runPython(QStringLiteral("import sys\n"
+    const ToolResult r = RunPython(QStringLiteral("import sys\n"
                                                 "with open(sys.argv[1], 'r+b') as f:\n"
                                                 "    f.seek(65 + 6 + 1); f.write(b'other')\n"),
                                  {path});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     t.Close();
     t.Open();
     t.GoToRecord(2);
@@ -1020,9 +1021,9 @@ TEST(DbfInterop, DbfreadReadsWhatTheComponentWrote)
         "       'fields': [[f.name, f.type, f.length, f.decimal_count] for f in t.fields],\n"
         "       'records': [[None if v is None else str(v) for v in r.values()] for r in t]}\n"
         "print(json.dumps(out, ensure_ascii=False))\n");
-    const PyResult r = runPython(script, {path});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const ToolResult r = RunPython(script, {path});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
     EXPECT_EQ(o[QStringLiteral("version")].toInt(), 3);
     EXPECT_EQ(o[QStringLiteral("count")].toInt(), 3);
     EXPECT_EQ(o[QStringLiteral("headerlen")].toInt(), 32 * 7 + 1);
@@ -1083,8 +1084,8 @@ TEST(DbfInterop, Cp866TableOfAnotherWriterIsReadAndExtended)
         "    out += b' ' + name.encode('cp866').ljust(30) + price.encode().rjust(8) + day.encode()\n"
         "out += b'\\x1a'\n"
         "open(sys.argv[1], 'wb').write(out)\n");
-    PyResult r = runPython(writer, {path});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ToolResult r = RunPython(writer, {path});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
 
     EnvGuard sep("XR_DECIMAL_SEPARATOR", std::string(","));
     TDBF t;
@@ -1106,12 +1107,12 @@ TEST(DbfInterop, Cp866TableOfAnotherWriterIsReadAndExtended)
     t.Post();
     t.Close();
 
-    r = runPython(QStringLiteral("import sys, dbfread\n"
+    r = RunPython(QStringLiteral("import sys, dbfread\n"
                                  "for rec in dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict'):\n"
                                  "    print('|'.join(str(v) for v in rec.values()))\n"),
                   {path});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("Молоко пастеризованное|12.5|2006-12-05\n"
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("Молоко пастеризованное|12.5|2006-12-05\n"
                                     "Ёлка №5 ёж|-3.0|None\n"
                                     "Щука свежая №1|99.9|None\n"));
 }

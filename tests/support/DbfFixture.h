@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -161,32 +160,6 @@ inline uint32_t get32(const QByteArray &b, int at)
 inline int get16(const QByteArray &b, int at)
 {
     return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8);
-}
-
-// Runs Debian's python3 (the one with the dbfread module) on a script; stdout as UTF-8.
-struct PyResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-inline PyResult runPython(const QString &script, const QStringList &args = {})
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    PyResult r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("python3 did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 } // namespace dbftest
