@@ -169,4 +169,31 @@ inline PyResult runPython(const QString &script, const QStringList &args = {})
     return r;
 }
 
+// Runs the xrdbf tool of the build with the given regional decimal separator.
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+inline ToolRun xrdbf(const QStringList &args, const QString &workDir = QString(), const char *separator = ",")
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XR_DECIMAL_SEPARATOR"), QString::fromLatin1(separator));
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(XR_BIN_DIR "/xrdbf"), args);
+    ToolRun r;
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 } // namespace dbftest

@@ -796,11 +796,28 @@ TEST(DbfMessages, WriteFailures)
         t.SetTableName(path);
         t.Open();
         {
+            // The appended record is written when it is posted.
             FileSizeLimit limit(rlim_t(before.size()));
-            EXPECT_EQ(errorOf([&] { t.Append(); }), QStringLiteral("Append: Ошибка сохранения записи"));
+            t.Append();
+            t.SetFieldData(1, QStringLiteral("r4"));
+            EXPECT_EQ(errorOf([&] { t.Post(); }), QStringLiteral("Append: Ошибка сохранения записи"));
         }
         EXPECT_EQ(t.RecordCount(), 3); // the count follows the file
+        EXPECT_EQ(t.GetFieldData(1), QStringLiteral("r3"));
         t.Close();
+        EXPECT_EQ(readAll(path), before);
+    }
+    {
+        SCOPED_TRACE("record appended and not posted cannot be written at Close");
+        const QString path = threeRecords(dir);
+        const QByteArray before = readAll(path);
+        TDBF t;
+        t.SetTableName(path);
+        t.Open();
+        FileSizeLimit limit(rlim_t(before.size()));
+        t.Append();
+        EXPECT_EQ(errorOf([&] { t.Close(); }), QStringLiteral("Append: Ошибка сохранения записи"));
+        EXPECT_FALSE(t.Active());
         EXPECT_EQ(readAll(path), before);
     }
 }

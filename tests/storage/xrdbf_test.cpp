@@ -9,37 +9,6 @@
 
 using namespace dbftest;
 
-namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun xrdbf(const QStringList &args, const QString &workDir = QString(), const char *separator = ",")
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XR_DECIMAL_SEPARATOR"), QString::fromLatin1(separator));
-    p.setProcessEnvironment(env);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(XR_BIN_DIR "/xrdbf"), args);
-    ToolRun r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-} // namespace
-
 TEST(Xrdbf, CreateAppendInfoDump)
 {
     QTemporaryDir dir;
