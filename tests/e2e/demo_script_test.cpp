@@ -118,8 +118,8 @@ TEST_F(DemoScript, IcmpNotPermittedIsExplained)
 {
     // Without CAP_NET_RAW, in a network namespace of its own (where no group may open
     // a ping socket), the demo's user may not send ICMP.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to take ICMP away from the demo";
+    if (::geteuid() != 0 || QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "needs root and network namespaces to take ICMP away from the demo";
     const DemoRun r = runDemo(args(), {QStringLiteral("unshare"), QStringLiteral("--net"), QStringLiteral("--"),
                                        QStringLiteral("setpriv"), QStringLiteral("--bounding-set"),
                                        QStringLiteral("-net_raw")});

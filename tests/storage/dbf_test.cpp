@@ -788,36 +788,35 @@ TEST(DbfMessages, WriteFailures)
         EXPECT_EQ(errorOf([&] { t.CreateTable(); }), QStringLiteral("CreateTable: Ошибка записи EOF"));
         t.Close();
     }
-    {
-        SCOPED_TRACE("record cannot be appended");
+    // An appended record is written when it is posted, or blank at Close.
+    struct AppendCase {
+        const char *label;
+        std::function<void(TDBF &)> write;
+        bool staysOpen;
+    };
+    const AppendCase appendCases[] = {
+        {"record cannot be posted", [](TDBF &t) { t.Post(); }, true},
+        {"record cannot be written at Close", [](TDBF &t) { t.Close(); }, false},
+    };
+    for (const AppendCase &c : appendCases) {
+        SCOPED_TRACE(c.label);
         const QString path = threeRecords(dir);
         const QByteArray before = readAll(path);
         TDBF t;
         t.SetTableName(path);
         t.Open();
         {
-            // The appended record is written when it is posted.
             FileSizeLimit limit(rlim_t(before.size()));
             t.Append();
             t.SetFieldData(1, QStringLiteral("r4"));
-            EXPECT_EQ(errorOf([&] { t.Post(); }), QStringLiteral("Append: Ошибка сохранения записи"));
+            EXPECT_EQ(errorOf([&] { c.write(t); }), QStringLiteral("Append: Ошибка сохранения записи"));
         }
-        EXPECT_EQ(t.RecordCount(), 3); // the count follows the file
-        EXPECT_EQ(t.GetFieldData(1), QStringLiteral("r3"));
-        t.Close();
-        EXPECT_EQ(readAll(path), before);
-    }
-    {
-        SCOPED_TRACE("record appended and not posted cannot be written at Close");
-        const QString path = threeRecords(dir);
-        const QByteArray before = readAll(path);
-        TDBF t;
-        t.SetTableName(path);
-        t.Open();
-        FileSizeLimit limit(rlim_t(before.size()));
-        t.Append();
-        EXPECT_EQ(errorOf([&] { t.Close(); }), QStringLiteral("Append: Ошибка сохранения записи"));
-        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(t.Active(), c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_EQ(t.RecordCount(), 3); // the count follows the file
+            EXPECT_EQ(t.GetFieldData(1), QStringLiteral("r3"));
+            t.Close();
+        }
         EXPECT_EQ(readAll(path), before);
     }
 }
