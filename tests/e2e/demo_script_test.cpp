@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -149,8 +151,13 @@ TEST_F(DemoScript, FilledWindowIsSaved)
     const DemoRun r = runDemo(args());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("demo: screenshot of the main window: ") + shot())) << r.out.toStdString();
-    QFile png(shot());
-    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(png.read(8).startsWith("\x89PNG"));
+    // The window with its texts, not an empty screen of one colour.
+    const QImage picture(shot());
+    ASSERT_FALSE(picture.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 16);
     EXPECT_TRUE(demoProgramsEnded());
 }
