@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -72,6 +73,13 @@ bool maskMatches(QStringView mask, QStringView name)
     while (m < mask.size() && mask[m] == u'*')
         ++m;
     return m == mask.size();
+}
+
+// The longest file name, in bytes, that a folder's file system takes.
+qint64 longestNameIn(const QString &dir)
+{
+    const long n = ::pathconf(QFile::encodeName(dir).constData(), _PC_NAME_MAX);
+    return n > 0 ? qint64(n) : qint64(NAME_MAX);
 }
 
 bool maskMatchesAll(const QString &mask)
@@ -307,6 +315,7 @@ TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
 
     TExtractResult result;
     qint64 total = 0;
+    const qint64 longestName = longestNameIn(dir);
     const zip_int64_t n = zip_get_num_entries(za_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -317,8 +326,9 @@ TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
         if (!maskMatchesAll(mask) && !maskMatches(mask, name))
             continue;
         auto skip = [&](const QString &reason) { result.Skipped.append({name, reason}); };
-        if (!IsSafeEntryName(name)) {
-            skip(QStringLiteral("недопустимое имя"));
+        const QString badName = QStringLiteral("недопустимое имя");
+        if (!IsSafeEntryName(name) || QFile::encodeName(name).size() > longestName) {
+            skip(badName);
             continue;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
@@ -371,9 +381,14 @@ TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
             skip(bad);
             continue; // the temporary file is removed
         }
-        if (!out.commit(QDir(dir).filePath(name)))
+        if (!out.commit(QDir(dir).filePath(name))) {
+            if (errno == ENAMETOOLONG) { // the folder's path and the name together
+                skip(badName);
+                continue;
+            }
             fail(op, QStringLiteral("Не могу записать файл ") + name + QStringLiteral(": ") +
                          QString::fromLocal8Bit(std::strerror(errno)));
+        }
         total += size;
         result.Extracted << name;
     }

@@ -162,6 +162,40 @@ bool SharedFile::writeAt(int64_t offset, const void *buf, int64_t len)
     return true;
 }
 
+namespace {
+bool setRangeLock(int fd, short type, int64_t offset, int64_t len)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(offset);
+    lock.l_len = off_t(len);
+    // Locks of the open file description, not of the process: closing another
+    // descriptor of the same file does not drop them.
+    while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool SharedFile::lockRange(int64_t offset, int64_t len, bool exclusive)
+{
+    if (fd_ < 0 || offset < 0 || len <= 0)
+        return false;
+    if (setRangeLock(fd_, exclusive ? F_WRLCK : F_RDLCK, offset, len))
+        return true;
+    error_ = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+void SharedFile::unlockRange(int64_t offset, int64_t len)
+{
+    if (fd_ >= 0 && len > 0)
+        setRangeLock(fd_, F_UNLCK, offset, len);
+}
+
 int64_t SharedFile::size() const
 {
     struct stat st {};

@@ -39,6 +39,13 @@ public:
     int64_t size() const;
     QString error() const { return error_; }
 
+    // Advisory lock on the bytes [offset, offset + len), shared or exclusive, waiting
+    // until it is granted. It belongs to this open (two opens of one file in one process
+    // exclude each other as two processes do) and is independent of the open's sharing
+    // lock; it ends with unlockRange or close. False when the system refuses it.
+    bool lockRange(int64_t offset, int64_t len, bool exclusive);
+    void unlockRange(int64_t offset, int64_t len);
+
 private:
     int fd_ = -1;
     QString error_;

@@ -29,6 +29,7 @@ constexpr int kBufferSize = 4000;              // the record buffer
 constexpr int kMaxFields = 2046;               // 32 * (fields + 1) + 1 must fit the 16-bit header length
 constexpr int64_t kWindowBytes = 128 * 1024;   // read-ahead while walking the records
 constexpr uint8_t kDosCyrillic = 0x26;         // language byte of tables in code page 866
+constexpr int64_t kCountOffset = 4;            // the header's record count, 4 bytes
 
 // Messages
 const QString msgTableNameOpen = QStringLiteral("TableName: Это свойство нельзя изменять, если файл открыт");
@@ -218,6 +219,29 @@ struct FieldLayout {
 
 using Descriptor = std::array<uint8_t, 32>;
 
+// The lock on the header's record count: appenders of this program hold it exclusively
+// from reading the count until the count that publishes their record is written;
+// readers share it while they read the header.
+class CountLock {
+public:
+    CountLock(xr::platform::SharedFile &file, bool exclusive)
+        : file_(file), held_(file.lockRange(kCountOffset, 4, exclusive))
+    {
+    }
+    ~CountLock()
+    {
+        if (held_)
+            file_.unlockRange(kCountOffset, 4);
+    }
+    CountLock(const CountLock &) = delete;
+    CountLock &operator=(const CountLock &) = delete;
+    bool held() const { return held_; }
+
+private:
+    xr::platform::SharedFile &file_;
+    bool held_;
+};
+
 } // namespace
 
 struct TDBF::Impl {
@@ -227,6 +251,9 @@ struct TDBF::Impl {
     bool exclusive = false;
     bool active = false;
     bool modified = false;
+    // Append reserves the new record in the buffer only; it reaches the file, finished,
+    // when it is published (Post, a move, Close).
+    bool appendPending = false;
     int recNo = 0;
     int fieldCount = 0;
     int recordCount = 0;
@@ -251,6 +278,19 @@ struct TDBF::Impl {
     bool hasHeader() const { return isOpen() && headerLength > 0 && recordLength > 0; }
     int64_t recordOffset(int n) const { return int64_t(headerLength) + int64_t(n - 1) * recordLength; }
     void dropWindow() { windowCount = 0; }
+    void blankBuffer() { std::memset(buffer.data(), ' ', size_t(recordLength)); }
+
+    // The records the file holds now: the header's count, held to the records that are
+    // there in full; and the file's size. Call under the count lock.
+    bool countOnDisk(int64_t &count, int64_t &size) const
+    {
+        uint8_t bytes[4];
+        size = file.size();
+        if (size < headerLength || !file.readAt(kCountOffset, bytes, 4))
+            return false;
+        count = std::min<int64_t>(le32(bytes), (size - headerLength) / recordLength);
+        return true;
+    }
     void freeWindow()
     {
         window.reset();
@@ -321,8 +361,12 @@ TDBF::TDBF(const QString &name) : name_(name), d(std::make_unique<Impl>()) {}
 
 TDBF::~TDBF()
 {
-    if (d->active)
-        d->file.close();
+    if (d->active) {
+        try {
+            Close();
+        } catch (const ED &) {
+        }
+    }
 }
 
 // ---------------------------------------------------------------- properties
@@ -523,10 +567,16 @@ void TDBF::ReadHeader()
     if (!d->isOpen())
         throw ED(msgReadHeader);
 
-    const int64_t size = d->file.size();
+    int64_t size;
     uint8_t h[32];
-    if (size < 32 || !d->file.readAt(0, h, 32))
-        throw ED(msgReadHeader);
+    {
+        // Without the lock (a file system that has none) the header is read all the same:
+        // appenders write the count last, so any count read covers finished records.
+        CountLock lock(d->file, false);
+        size = d->file.size();
+        if (size < 32 || !d->file.readAt(0, h, 32))
+            throw ED(msgReadHeader);
+    }
     const int headerLength = le16(h + 8);
     const int recordLength = le16(h + 10);
     const uint32_t storedCount = le32(h + 4);
@@ -573,6 +623,17 @@ void TDBF::Close()
 {
     if (!d->active)
         throw ED(msgCloseNotOpen);
+    // A record appended and not posted is still added, as Append made it: blank, since
+    // a change not posted is dropped here as for any other record.
+    std::optional<ED> failed;
+    if (d->appendPending) {
+        d->blankBuffer();
+        try {
+            PublishAppend();
+        } catch (const ED &e) {
+            failed = e;
+        }
+    }
     d->file.close();
     d->header.fill(0);
     d->descriptors.clear();
@@ -585,6 +646,8 @@ void TDBF::Close()
     d->headerLength = 0;
     d->recordLength = 0;
     d->freeWindow();
+    if (failed)
+        throw *failed;
 }
 
 void TDBF::Reopen()
@@ -598,11 +661,20 @@ void TDBF::Reopen()
 
 void TDBF::ReadRecord()
 {
+    if (d->appendPending) { // not in the file yet: as Append made it
+        d->blankBuffer();
+        d->modified = false;
+        return;
+    }
     d->readCurrent(Impl::Walk::Direct);
 }
 
 void TDBF::WriteRecord()
 {
+    if (d->appendPending) {
+        PublishAppend();
+        return;
+    }
     if (!d->hasHeader() || d->recNo < 1 || d->recNo > d->recordCount)
         throw ED(msgWriteRecord);
     try {
@@ -637,44 +709,94 @@ void TDBF::Append()
 {
     if (!d->hasHeader())
         throw ED(msgAppend);
-    // Another process may have appended since Open: the new record goes after theirs
-    // instead of over them (counting only records that are in the file in full).
-    uint8_t countBytes[4];
-    const int64_t size = d->file.size();
-    if (size < d->headerLength || !d->file.readAt(4, countBytes, 4))
-        throw ED(msgAppend);
-    const int64_t onDisk = std::min<int64_t>(le32(countBytes), (size - d->headerLength) / d->recordLength);
-    const int64_t base = std::max<int64_t>(d->recordCount, onDisk);
-    if (base >= INT_MAX)
-        throw ED(msgAppend);
-    const int newCount = int(base) + 1;
-
-    d->dropWindow();
-    std::vector<char> blank(size_t(d->recordLength) + 1, ' ');
-    blank.back() = 0x1A;
-    const int64_t at = d->recordOffset(newCount);
-    // What the new record covers of the file (the end mark, a cut record) is put back
-    // if the record cannot be written in full, e.g. on a full disk.
-    std::vector<char> covered(size_t(std::clamp<int64_t>(size - at, 0, int64_t(blank.size()))));
-    if (!covered.empty() && !d->file.readAt(at, covered.data(), int64_t(covered.size())))
-        throw ED(msgAppend);
-    if (!d->file.writeAt(at, blank.data(), int64_t(blank.size()))) {
-        if (!covered.empty())
-            d->file.writeAt(at, covered.data(), int64_t(covered.size()));
-        throw ED(msgAppend);
-    }
-    const std::array<uint8_t, 32> before = d->header;
-    put32(&d->header[4], uint32_t(newCount));
-    if (!d->file.writeAt(0, d->header.data(), 32)) {
-        d->header = before;
-        throw ED(msgAppend);
-    }
-    d->recordCount = newCount;
     try {
-        Last();
+        WritePending(); // the record before it, or the one appended before it
     } catch (const ED &) {
         throw ED(msgAppend);
     }
+    // Another process may have appended since Open: the new record is numbered after
+    // theirs. Its place is fixed only when it is published.
+    int64_t onDisk = 0, size = 0;
+    {
+        CountLock lock(d->file, false);
+        if (!d->countOnDisk(onDisk, size))
+            throw ED(msgAppend);
+    }
+    const int64_t base = std::max<int64_t>(d->recordCount, onDisk);
+    if (base >= INT_MAX)
+        throw ED(msgAppend);
+    d->dropWindow();
+    d->recordCount = int(base) + 1;
+    d->recNo = d->recordCount;
+    d->blankBuffer();
+    d->modified = false;
+    d->appendPending = true;
+}
+
+// Writes the reserved record at the end of the table as it stands now. Under the
+// exclusive count lock: the finished record goes after the records counted there, the
+// end mark after it where nothing stands yet, and last the count bytes alone, which
+// make the record visible to readers. On failure the file is put back as it was and
+// the reservation is dropped.
+void TDBF::PublishAppend()
+{
+    CountLock lock(d->file, true);
+    int64_t onDisk = 0, size = 0;
+    if (!lock.held() || !d->countOnDisk(onDisk, size) || onDisk >= INT_MAX)
+        FailAppend();
+    const int newCount = int(onDisk) + 1;
+    const int64_t at = d->recordOffset(newCount);
+    const int64_t length = d->recordLength;
+
+    d->dropWindow();
+    d->buffer[0] = ' ';
+    std::vector<char> out(d->buffer.data(), d->buffer.data() + length);
+    if (size <= at + length)
+        out.push_back(0x1A);
+    // What the record covers of the file (the end mark, a cut record) is put back if
+    // it cannot be published, e.g. on a full disk.
+    std::vector<char> covered(size_t(std::clamp<int64_t>(size - at, 0, int64_t(out.size()))));
+    if (!covered.empty() && !d->file.readAt(at, covered.data(), int64_t(covered.size())))
+        FailAppend();
+    const auto putBack = [&] {
+        if (!covered.empty())
+            d->file.writeAt(at, covered.data(), int64_t(covered.size()));
+    };
+    uint8_t count[4];
+    put32(count, uint32_t(newCount));
+    bool written = d->file.writeAt(at, out.data(), int64_t(out.size()));
+    if (written) {
+        try {
+            SetDbfDate(QDate::currentDate());
+        } catch (const ED &) {
+            written = false;
+        }
+    }
+    if (!written || !d->file.writeAt(kCountOffset, count, 4)) {
+        putBack();
+        FailAppend();
+    }
+    std::memcpy(&d->header[kCountOffset], count, 4);
+    d->appendPending = false;
+    d->modified = false;
+    d->recordCount = newCount;
+    d->recNo = newCount;
+}
+
+// Forgets the reserved record after a failure and raises Append's error: the count and
+// the current record are those before it.
+void TDBF::FailAppend()
+{
+    d->appendPending = false;
+    d->modified = false;
+    d->recordCount -= 1;
+    d->recNo = d->recordCount;
+    try {
+        if (d->recNo >= 1)
+            d->readCurrent(Impl::Walk::Direct);
+    } catch (const ED &) {
+    }
+    throw ED(msgAppend);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -686,10 +808,14 @@ namespace {
 }
 } // namespace
 
-// Writes a pending change before moving; a change made while there is no record has
-// nowhere to go and is dropped.
+// Publishes a reserved record or writes a pending change before moving; a change made
+// while there is no record has nowhere to go and is dropped.
 void TDBF::WritePending()
 {
+    if (d->appendPending) {
+        PublishAppend();
+        return;
+    }
     if (!d->modified)
         return;
     if (d->recNo >= 1)

@@ -72,6 +72,10 @@ public:
     void GetFieldData(int fieldNo, QString &value) const;
     QString GetFieldData(int fieldNo) const; // convenience
     void SetFieldData(int fieldNo, const QString &value);
+    // Append reserves a blank record after the last one (RecordCount and RecNo are the
+    // new record) and fills nothing in the file yet. Post, a move, the next Append or
+    // Close writes it, finished, at the end of the table as it stands then (Close drops
+    // values not posted, as for any record), so RecNo may then be higher.
     void Append();
     void Post();
 
@@ -94,6 +98,8 @@ public:
 
 private:
     void WritePending();
+    void PublishAppend();
+    [[noreturn]] void FailAppend();
     struct Impl;
     QString name_;
     std::unique_ptr<Impl> d;

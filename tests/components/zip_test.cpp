@@ -86,9 +86,9 @@ TEST_F(ZipTest, RoundTripKeepsEntriesInOrderAndPassesOutsideTools)
     EXPECT_FALSE(z.IsOpen());
 
     const ToolResult test = RunTool("unzip", {"-t", path("messg00001.zip")});
-    EXPECT_EQ(test.code, 0) << test.out.toStdString();
+    EXPECT_EQ(test.exitCode, 0) << test.out.toStdString();
     const ToolResult list = RunTool("zipinfo", {"-1", path("messg00001.zip")});
-    EXPECT_EQ(list.text(), "them.txt\ntext.rtf\ninclude.xls\n");
+    EXPECT_EQ(list.out, "them.txt\ntext.rtf\ninclude.xls\n");
 
     TZipArchiver r;
     r.SetFileName(path("messg00001.zip"));
@@ -146,7 +146,7 @@ TEST_F(ZipTest, CreateReplacesAnExistingFileOnlyWhenClosed)
     EXPECT_EQ(readAll(path("a.zip")), "not an archive at all"); // nothing half-written yet
     EXPECT_THROW(z.SetFileName(path("b.zip")), EZipError);
     z.CloseArchive();
-    EXPECT_EQ(RunTool("zipinfo", {"-1", path("a.zip")}).text(), "x.txt\n");
+    EXPECT_EQ(RunTool("zipinfo", {"-1", path("a.zip")}).out, "x.txt\n");
     EXPECT_EQ(filesIn(tmp.path()), QStringList({"a.zip"}));
 }
 

@@ -789,8 +789,18 @@ TEST(DbfMessages, WriteFailures)
         EXPECT_EQ(errorOf([&] { t.CreateTable(); }), QStringLiteral("CreateTable: Ошибка записи EOF"));
         t.Close();
     }
-    {
-        SCOPED_TRACE("record cannot be appended");
+    // An appended record is written when it is posted, or blank at Close.
+    struct AppendCase {
+        const char *label;
+        std::function<void(TDBF &)> write;
+        bool staysOpen;
+    };
+    const AppendCase appendCases[] = {
+        {"record cannot be posted", [](TDBF &t) { t.Post(); }, true},
+        {"record cannot be written at Close", [](TDBF &t) { t.Close(); }, false},
+    };
+    for (const AppendCase &c : appendCases) {
+        SCOPED_TRACE(c.label);
         const QString path = threeRecords(dir);
         const QByteArray before = readAll(path);
         TDBF t;
@@ -798,10 +808,16 @@ TEST(DbfMessages, WriteFailures)
         t.Open();
         {
             FileSizeLimit limit(rlim_t(before.size()));
-            EXPECT_EQ(errorOf([&] { t.Append(); }), QStringLiteral("Append: Ошибка сохранения записи"));
+            t.Append();
+            t.SetFieldData(1, QStringLiteral("r4"));
+            EXPECT_EQ(errorOf([&] { c.write(t); }), QStringLiteral("Append: Ошибка сохранения записи"));
         }
-        EXPECT_EQ(t.RecordCount(), 3); // the count follows the file
-        t.Close();
+        EXPECT_EQ(t.Active(), c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_EQ(t.RecordCount(), 3); // the count follows the file
+            EXPECT_EQ(t.GetFieldData(1), QStringLiteral("r3"));
+            t.Close();
+        }
         EXPECT_EQ(readAll(path), before);
     }
 }
@@ -981,7 +997,7 @@ TEST(DbfSharing, ProcessWritingMeanwhileIsSeenAfterReopen)
                                                 "with open(sys.argv[1], 'r+b') as f:\n"
                                                 "    f.seek(65 + 6 + 1); f.write(b'other')\n"),
                                  {path});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     t.Close();
     t.Open();
     t.GoToRecord(2);
@@ -1022,8 +1038,8 @@ TEST(DbfInterop, DbfreadReadsWhatTheComponentWrote)
         "       'records': [[None if v is None else str(v) for v in r.values()] for r in t]}\n"
         "print(json.dumps(out, ensure_ascii=False))\n");
     const ToolResult r = RunPython(script, {path});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(o[QStringLiteral("version")].toInt(), 3);
     EXPECT_EQ(o[QStringLiteral("count")].toInt(), 3);
     EXPECT_EQ(o[QStringLiteral("headerlen")].toInt(), 32 * 7 + 1);
@@ -1085,7 +1101,7 @@ TEST(DbfInterop, Cp866TableOfAnotherWriterIsReadAndExtended)
         "out += b'\\x1a'\n"
         "open(sys.argv[1], 'wb').write(out)\n");
     ToolResult r = RunPython(writer, {path});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     EnvGuard sep("XR_DECIMAL_SEPARATOR", std::string(","));
     TDBF t;
@@ -1111,8 +1127,8 @@ TEST(DbfInterop, Cp866TableOfAnotherWriterIsReadAndExtended)
                                  "for rec in dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict'):\n"
                                  "    print('|'.join(str(v) for v in rec.values()))\n"),
                   {path});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.text(), QStringLiteral("Молоко пастеризованное|12.5|2006-12-05\n"
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Молоко пастеризованное|12.5|2006-12-05\n"
                                     "Ёлка №5 ёж|-3.0|None\n"
                                     "Щука свежая №1|99.9|None\n"));
 }

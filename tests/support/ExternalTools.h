@@ -1,19 +1,20 @@
 #pragma once
 // Running the outside programs that tests check against (unzip, zipinfo, python3 with
-// dbfread, the stand-ins): exit code and output, never a hang.
-#include <QByteArray>
+// dbfread, xrdbf, the stand-ins): exit code and output, never a hang.
 #include <QString>
 #include <QStringList>
 
 struct ToolResult {
-    int code = -1; // -1: did not start, crashed or did not finish in time
-    QByteArray out;
-    QByteArray err;
-    QString text() const { return QString::fromUtf8(out); }
+    int exitCode = -1; // -1: did not start, crashed or did not finish in time
+    QString out;       // standard output, UTF-8
+    QString err;       // standard error, UTF-8
 };
 
-// Runs program with args (optionally in `folder`), waits at most `ms`.
-ToolResult RunTool(const QString &program, const QStringList &args, int ms = 30000,
-                   const QString &folder = QString());
-// Debian's python3 (the one with dbfread) on a script; output as UTF-8.
+// Runs program with args in `folder` (empty: the current one), with extra "KEY=VALUE"
+// environment entries; waits at most `ms`.
+ToolResult RunTool(const QString &program, const QStringList &args, const QString &folder = QString(),
+                   const QStringList &env = {}, int ms = 30000);
+// Debian's python3 (the one with dbfread) on a script.
 ToolResult RunPython(const QString &script, const QStringList &args = {});
+// The build's xrdbf under the given regional decimal separator.
+ToolResult Xrdbf(const QStringList &args, const QString &folder = QString(), const char *separator = ",");

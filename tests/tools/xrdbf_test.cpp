@@ -1,6 +1,8 @@
 // The xrdbf tool, run as a program on small tables.
 #include "DbfFixture.h"
 
+#include "ExternalTools.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,64 +11,33 @@
 
 using namespace dbftest;
 
-namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun xrdbf(const QStringList &args, const QString &workDir = QString(), const char *separator = ",")
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XR_DECIMAL_SEPARATOR"), QString::fromLatin1(separator));
-    p.setProcessEnvironment(env);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(XR_BIN_DIR "/xrdbf"), args);
-    ToolRun r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-} // namespace
-
 TEST(Xrdbf, CreateAppendInfoDump)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("base")));
     const QString table = QStringLiteral("base\\goods.dbf"); // Windows-style, from the working folder
 
-    ToolRun r = xrdbf({QStringLiteral("create"), table, QStringLiteral("name:C:20"), QStringLiteral("price:N:10:2"),
+    ToolResult r = Xrdbf({QStringLiteral("create"), table, QStringLiteral("name:C:20"), QStringLiteral("price:N:10:2"),
                    QStringLiteral("day:D:8"), QStringLiteral("ok:l:1")},
                   dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString file = dir.filePath(QStringLiteral("base/goods.dbf"));
     EXPECT_EQ(readAll(file).size(), 32 * 5 + 1 + 1);
 
-    r = xrdbf({QStringLiteral("append"), table, QStringLiteral("Молоко «Домик»"), QStringLiteral("12.5"),
+    r = Xrdbf({QStringLiteral("append"), table, QStringLiteral("Молоко «Домик»"), QStringLiteral("12.5"),
                QStringLiteral("05.12.06"), QStringLiteral("yes")},
               dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    r = xrdbf({QStringLiteral("append"), table, QStringLiteral("Хлеб")}, dir.path()); // the rest stays blank
+    r = Xrdbf({QStringLiteral("append"), table, QStringLiteral("Хлеб")}, dir.path()); // the rest stays blank
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    r = xrdbf({QStringLiteral("dump"), table}, dir.path());
+    r = Xrdbf({QStringLiteral("dump"), table}, dir.path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QStringLiteral("Молоко «Домик»\t12,50\t05.12.06\tTrue\nХлеб\t\t\t\n"));
-    r = xrdbf({QStringLiteral("dump"), file}, QString(), ".");
+    r = Xrdbf({QStringLiteral("dump"), file}, QString(), ".");
     EXPECT_EQ(r.out, QStringLiteral("Молоко «Домик»\t12.50\t05.12.06\tTrue\nХлеб\t\t\t\n"));
 
-    r = xrdbf({QStringLiteral("info"), file});
+    r = Xrdbf({QStringLiteral("info"), file});
     EXPECT_EQ(r.exitCode, 0);
     for (const char *line : {"Version byte:  0x03", "Records:       2", "Header length: 161", "Record length: 40",
                              "Language byte: 0x00", "Fields:        4", "   1  NAME        C        20         0",
@@ -81,8 +52,8 @@ TEST(Xrdbf, RefusedValueLeavesNoRecordBehind)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.dbf"));
-    ASSERT_EQ(xrdbf({QStringLiteral("create"), file, QStringLiteral("a:C:3"), QStringLiteral("b:N:5:1")}).exitCode, 0);
-    ASSERT_EQ(xrdbf({QStringLiteral("append"), file, QStringLiteral("x"), QStringLiteral("1")}).exitCode, 0);
+    ASSERT_EQ(Xrdbf({QStringLiteral("create"), file, QStringLiteral("a:C:3"), QStringLiteral("b:N:5:1")}).exitCode, 0);
+    ASSERT_EQ(Xrdbf({QStringLiteral("append"), file, QStringLiteral("x"), QStringLiteral("1")}).exitCode, 0);
     const QByteArray before = readAll(file);
     struct Case {
         QStringList values;
@@ -95,7 +66,7 @@ TEST(Xrdbf, RefusedValueLeavesNoRecordBehind)
         {{QStringLiteral("中")}, QStringLiteral("SetFieldData: Ошибка данных - Ряд: 2, Поле: 1\n")},
     };
     for (const Case &c : cases) {
-        const ToolRun r = xrdbf(QStringList{QStringLiteral("append"), file} + c.values);
+        const ToolResult r = Xrdbf(QStringList{QStringLiteral("append"), file} + c.values);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(readAll(file), before);
@@ -106,26 +77,26 @@ TEST(Xrdbf, ErrorsAndUsage)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("none.dbf"));
-    ToolRun r = xrdbf({QStringLiteral("dump"), missing});
+    ToolResult r = Xrdbf({QStringLiteral("dump"), missing});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("Open: Не найден файл ") + missing + u'\n');
 
-    r = xrdbf({QStringLiteral("info"), dir.filePath(QStringLiteral("x.txt"))});
+    r = Xrdbf({QStringLiteral("info"), dir.filePath(QStringLiteral("x.txt"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("TableName: Недопустимый тип файла\n"));
 
     const QString damaged = dir.filePath(QStringLiteral("bad.dbf"));
     writeAll(damaged, QByteArray(40, '\x01'));
-    r = xrdbf({QStringLiteral("dump"), damaged});
+    r = Xrdbf({QStringLiteral("dump"), damaged});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("ReadHeader: Ошибка чтения заголовка файла\n"));
 
     const QString file = dir.filePath(QStringLiteral("t.dbf"));
-    EXPECT_EQ(xrdbf({QStringLiteral("create"), file, QStringLiteral("a:N:5:4")}).err,
+    EXPECT_EQ(Xrdbf({QStringLiteral("create"), file, QStringLiteral("a:N:5:4")}).err,
               QStringLiteral("AddFieldDefs: Недопустимое значение FldPrecision\n"));
     EXPECT_FALSE(QFile::exists(file));
-    ASSERT_EQ(xrdbf({QStringLiteral("create"), file, QStringLiteral("a:C:3")}).exitCode, 0);
-    r = xrdbf({QStringLiteral("create"), file, QStringLiteral("b:C:3")});
+    ASSERT_EQ(Xrdbf({QStringLiteral("create"), file, QStringLiteral("a:C:3")}).exitCode, 0);
+    r = Xrdbf({QStringLiteral("create"), file, QStringLiteral("b:C:3")});
     EXPECT_EQ(r.exitCode, 1) << "an existing table is not replaced";
     EXPECT_EQ(readAll(file).mid(32, 1), QByteArray("A"));
 
@@ -137,7 +108,7 @@ TEST(Xrdbf, ErrorsAndUsage)
                                                 QStringLiteral("a:Q:5")},
                                     QStringList{QStringLiteral("create"), dir.filePath(QStringLiteral("n.dbf")),
                                                 QStringLiteral("a:C:256")}}) {
-        r = xrdbf(args);
+        r = Xrdbf(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Usage:\n  xrdbf info TABLE\n"))) << r.err.toStdString();
     }

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,8 @@ const char kUsage[] =
     "TABLE is a .dbf file, as a Windows-style path (base\\kassbook.dbf) or a host path.\n"
     "TYPE is C (character), N (numeric), F (float), D (date) or L (logical).\n"
     "dump writes one line per record, the values separated by tabs, as the table\n"
-    "component reads them under the current regional settings (UTF-8).\n"
+    "component reads them under the current regional settings (UTF-8); a backslash\n"
+    "and control characters in a value are written as \\\\, \\t, \\n, \\r and \\xHH.\n"
     "append fills the fields in order; missing values stay blank. Dates are dd.mm.yy,\n"
     "numbers use \".\" or the regional decimal separator, logicals True/False/Yes/No.\n"
     "create refuses to replace an existing file.\n";
@@ -233,6 +235,40 @@ bool Utf8Out::flush()
     return !failed_;
 }
 
+namespace {
+
+bool needsEscape(char16_t c) { return c < 0x20 || c == u'\\' || (c >= 0x7F && c <= 0x9F); }
+
+// A value on a dump line: a backslash and control characters would break the line or the
+// columns, so they are written as \t, \n, \r, \\ and \xHH.
+void appendEscaped(Utf8Out &out, const QString &value)
+{
+    if (std::none_of(value.cbegin(), value.cend(), [](QChar c) { return needsEscape(c.unicode()); })) {
+        out.append(value);
+        return;
+    }
+    QString escaped;
+    escaped.reserve(value.size() + 8);
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (!needsEscape(u))
+            escaped += c;
+        else if (u == u'\t')
+            escaped += QLatin1String("\\t");
+        else if (u == u'\n')
+            escaped += QLatin1String("\\n");
+        else if (u == u'\r')
+            escaped += QLatin1String("\\r");
+        else if (u == u'\\')
+            escaped += QLatin1String("\\\\");
+        else
+            escaped += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+    }
+    out.append(escaped);
+}
+
+} // namespace
+
 void dumpRecords(TDBF &table, Utf8Out &out)
 {
     const int records = table.RecordCount();
@@ -246,7 +282,7 @@ void dumpRecords(TDBF &table, Utf8Out &out)
             if (f > 1)
                 out.put('\t');
             table.GetFieldData(f, value);
-            out.append(value);
+            appendEscaped(out, value);
         }
         out.put('\n');
         table.Next();

@@ -37,7 +37,8 @@ private:
 };
 
 // Every record of an open table, one line each, the values as GetFieldData gives them,
-// separated by tabs.
+// separated by tabs; a backslash and control characters in a value are escaped
+// (\\, \t, \n, \r, \xHH) so that a record never takes more than its line.
 void dumpRecords(TDBF &table, Utf8Out &out);
 
 // The whole tool: args without the program name. Returns the exit code:

@@ -30,7 +30,7 @@ const QString kArchiveDir = QStringLiteral("c/Инвентаризация_Бу�
 
 QStringList zipEntries(const QString &zip)
 {
-    return QString::fromUtf8(RunTool("zipinfo", {"-1", zip}).out).split(u'\n', Qt::SkipEmptyParts);
+    return RunTool("zipinfo", {"-1", zip}).out.split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Reply codes of the console's login dialogue against 127.0.0.1:port, up to the
@@ -229,7 +229,7 @@ TEST_P(DeliveredMail, PackageHoldsExactlyItsEntriesAndIsRecordedUnread)
     EXPECT_TRUE(xr::platform::strToDateTime(record[1]).has_value()) << record[1].toStdString();
 
     const QString zip = store.path("mail/download/messg00001.zip");
-    EXPECT_EQ(RunTool("unzip", {"-t", zip}).code, 0);
+    EXPECT_EQ(RunTool("unzip", {"-t", zip}).exitCode, 0);
     const QStringList expected = attachment ? QStringList{"them.txt", "text.rtf", "include.xls"}
                                             : QStringList{"them.txt", "text.rtf"};
     EXPECT_EQ(zipEntries(zip), expected);
@@ -420,7 +420,7 @@ TEST_P(ArchiveRequest, IsDownloadedOnlyOnlineIntoTheArchiveFolder)
     ASSERT_EQ(archives.size(), 1);
     EXPECT_TRUE(archives[0].startsWith(c.prefix)) << archives[0].toStdString();
     const QString zip = store.path(kArchiveDir + "/" + archives[0]);
-    EXPECT_EQ(RunTool("unzip", {"-t", zip}).code, 0);
+    EXPECT_EQ(RunTool("unzip", {"-t", zip}).exitCode, 0);
     EXPECT_FALSE(zipEntries(zip).isEmpty());
 }
 
@@ -508,8 +508,8 @@ TEST(DemoStore, BuilderWritesTheStoreAndReusesItOnlyWhenAsked)
     const QString script = QStringLiteral(XR_SOURCE_DIR "/tools/make_demo_store.sh");
     const QString store = tmp.filePath("store");
     const ToolResult first = RunTool("bash", {script, "--port", "2345", store, XR_BIN_DIR});
-    ASSERT_EQ(first.code, 0);
-    EXPECT_EQ(first.out, ("XR_DRIVE_C=" + store + "/c\n").toUtf8());
+    ASSERT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.out, "XR_DRIVE_C=" + store + "/c\n");
 
     QFile ini(store + "/config.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
@@ -523,10 +523,10 @@ TEST(DemoStore, BuilderWritesTheStoreAndReusesItOnlyWhenAsked)
                           "mail/download", "mail/upload", "c/T_pos/pos01", "c/T_pos/pos04", "c/pos/pos01", "c/pos/pos04"})
         EXPECT_TRUE(QFile::exists(store + "/" + f)) << f;
 
-    EXPECT_EQ(RunTool("bash", {script, store, XR_BIN_DIR}).code, 1); // an existing store needs --reuse
+    EXPECT_EQ(RunTool("bash", {script, store, XR_BIN_DIR}).exitCode, 1); // an existing store needs --reuse
     QFile::copy(store + "/config.ini", tmp.filePath("before.ini"));
     QFile(store + "/terminate.txt").open(QIODevice::WriteOnly);
-    EXPECT_EQ(RunTool("bash", {script, "--reuse", store, XR_BIN_DIR}).code, 0);
+    EXPECT_EQ(RunTool("bash", {script, "--reuse", store, XR_BIN_DIR}).exitCode, 0);
     QFile again(store + "/config.ini");
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), bytes); // kept
