@@ -60,24 +60,28 @@ bool icmpPermitted()
     return p.waitForFinished(30000) && p.exitCode() == 0;
 }
 
-bool anyRunning(const QStringList &names)
+// Whether one of these programs runs in `folder` (its current folder lies there), so
+// programs of other stores on this machine do not count.
+bool anyRunning(const QStringList &names, const QString &folder)
 {
+    const QString root = QFileInfo(folder).canonicalFilePath();
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
-        if (names.contains(QFileInfo(exe).fileName()))
+        const QString cwd = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd"));
+        if (names.contains(QFileInfo(exe).fileName()) && !root.isEmpty() && cwd.startsWith(root))
             return true;
     }
     return false;
 }
 
-// The console and the stand-ins the demo started have ended within a few seconds.
-bool demoProgramsEnded()
+// The console and the stand-ins the demo started in `folder` have ended within a few seconds.
+bool demoProgramsEnded(const QString &folder)
 {
     const QStringList names{QStringLiteral("xr_interface.exe"), QStringLiteral("roraveza.exe"),
                             QStringLiteral("xrrupdater.exe")};
-    for (int i = 0; i < 50 && anyRunning(names); ++i)
+    for (int i = 0; i < 50 && anyRunning(names, folder); ++i)
         QThread::msleep(200);
-    return !anyRunning(names);
+    return !anyRunning(names, folder);
 }
 
 class DemoScript : public ::testing::Test {
@@ -141,7 +145,7 @@ TEST_F(DemoScript, ListsNotFilledInTimeFailWithoutPicture)
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("the status lists were not filled within 1 s"))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(shot()));
-    EXPECT_TRUE(demoProgramsEnded());
+    EXPECT_TRUE(demoProgramsEnded(tmp.path()));
 }
 
 TEST_F(DemoScript, FilledWindowIsSaved)
@@ -159,5 +163,5 @@ TEST_F(DemoScript, FilledWindowIsSaved)
         for (int x = 0; x < picture.width(); x += 4)
             colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), 16);
-    EXPECT_TRUE(demoProgramsEnded());
+    EXPECT_TRUE(demoProgramsEnded(tmp.path()));
 }
