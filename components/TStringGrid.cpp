@@ -14,17 +14,17 @@ namespace {
 // text or typed text carries (it is removed from cell texts).
 constexpr QChar kSep(0xFFFF);
 
-QString cellOf(const QString &row, int col)
+QStringView cellOf(QStringView row, int col)
 {
     qsizetype start = 0;
     for (int c = 0; c < col; ++c) {
         const qsizetype at = row.indexOf(kSep, start);
         if (at < 0)
-            return QString();
+            return QStringView();
         start = at + 1;
     }
     const qsizetype end = row.indexOf(kSep, start);
-    return row.mid(start, end < 0 ? -1 : end - start);
+    return row.mid(start, end < 0 ? row.size() - start : end - start);
 }
 
 QString clean(QString text)
@@ -72,12 +72,19 @@ public:
 
     QString cell(int col, int row) const
     {
+        if (row == 0 && col >= 0 && col < cols_)
+            return header_[col];
+        return cellView(col, row).toString();
+    }
+
+    QStringView cellView(int col, int row) const
+    {
         if (col < 0 || col >= cols_ || row < 0)
-            return QString();
+            return QStringView();
         if (row == 0)
             return header_[col];
         if (size_t(row) > rows_.size())
-            return QString();
+            return QStringView();
         return cellOf(rows_[size_t(row - 1)], col);
     }
 
@@ -271,6 +278,8 @@ void TStringGrid::GrowTo(int rows)
 
 QString TStringGrid::Cells(int col, int row) const { return model_->cell(col, row); }
 
+QStringView TStringGrid::CellView(int col, int row) const { return model_->cellView(col, row); }
+
 void TStringGrid::SetCells(int col, int row, const QString &text)
 {
     if (model_->setCellQuiet(col, row, text) && !updating_)
@@ -297,9 +306,14 @@ void TStringGrid::ClearCells(int firstCol, int firstRow)
 void TStringGrid::SetColWidths(std::initializer_list<int> widths)
 {
     int c = 0;
-    for (int w : widths)
-        if (c < colCount_)
-            setColumnWidth(c++, w);
+    for (int w : widths) {
+        if (c >= colCount_)
+            break;
+        // Narrow columns (a count, a flag) keep the width they are given.
+        if (w < horizontalHeader()->minimumSectionSize())
+            horizontalHeader()->setMinimumSectionSize(std::max(w, 1));
+        setColumnWidth(c++, w);
+    }
 }
 
 void TStringGrid::SetDefaultRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(pixels); }

@@ -38,6 +38,8 @@ public:
 
     // The text of a cell; empty outside the grid.
     QString Cells(int col, int row) const;
+    // The same without a copy, for searches over many rows; valid until the row changes.
+    QStringView CellView(int col, int row) const;
     // Sets a cell; a cell outside the grid is ignored.
     void SetCells(int col, int row, const QString &text);
     // Sets the cells of one row from column 0 on (missing ones empty).
