@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -14,17 +15,17 @@ namespace {
 // text or typed text carries (it is removed from cell texts).
 constexpr QChar kSep(0xFFFF);
 
-QStringView cellOf(QStringView row, int col)
+QString cellOf(const QString &row, int col)
 {
     qsizetype start = 0;
     for (int c = 0; c < col; ++c) {
         const qsizetype at = row.indexOf(kSep, start);
         if (at < 0)
-            return QStringView();
+            return QString();
         start = at + 1;
     }
     const qsizetype end = row.indexOf(kSep, start);
-    return row.mid(start, end < 0 ? row.size() - start : end - start);
+    return row.mid(start, end < 0 ? -1 : end - start);
 }
 
 QString clean(QString text)
@@ -72,19 +73,12 @@ public:
 
     QString cell(int col, int row) const
     {
-        if (row == 0 && col >= 0 && col < cols_)
-            return header_[col];
-        return cellView(col, row).toString();
-    }
-
-    QStringView cellView(int col, int row) const
-    {
         if (col < 0 || col >= cols_ || row < 0)
-            return QStringView();
+            return QString();
         if (row == 0)
             return header_[col];
         if (size_t(row) > rows_.size())
-            return QStringView();
+            return QString();
         return cellOf(rows_[size_t(row - 1)], col);
     }
 
@@ -106,16 +100,29 @@ public:
         return true;
     }
 
-    void setRowQuiet(int row, const QStringList &cells)
+    // Builds the row's string in one go (no list, no copy of a cell), for bulk fills.
+    void setRowQuiet(int row, std::span<const QStringView> cells)
     {
         if (row < 1 || size_t(row) > rows_.size())
             return;
-        QStringList padded = cells.mid(0, cols_);
-        for (QString &c : padded)
-            c = clean(c);
-        while (padded.size() < cols_)
-            padded.append(QString());
-        rows_[size_t(row - 1)] = joinRow(padded);
+        const size_t given = std::min(cells.size(), size_t(cols_));
+        qsizetype length = cols_ - 1;
+        for (size_t c = 0; c < given; ++c)
+            length += cells[c].size();
+        QString &r = rows_[size_t(row - 1)];
+        if (length == cols_ - 1) {
+            r = QString(); // an empty row costs nothing
+            return;
+        }
+        QString joined;
+        joined.reserve(length);
+        for (size_t c = 0; c < size_t(cols_); ++c) {
+            if (c > 0)
+                joined.append(kSep);
+            if (c < given)
+                joined.append(cells[c].contains(kSep) ? clean(cells[c].toString()) : cells[c]);
+        }
+        r = std::move(joined);
     }
 
     void clearQuiet(int firstCol, int firstRow)
@@ -278,8 +285,6 @@ void TStringGrid::GrowTo(int rows)
 
 QString TStringGrid::Cells(int col, int row) const { return model_->cell(col, row); }
 
-QStringView TStringGrid::CellView(int col, int row) const { return model_->cellView(col, row); }
-
 void TStringGrid::SetCells(int col, int row, const QString &text)
 {
     if (model_->setCellQuiet(col, row, text) && !updating_)
@@ -287,6 +292,12 @@ void TStringGrid::SetCells(int col, int row, const QString &text)
 }
 
 void TStringGrid::SetRow(int row, const QStringList &cells)
+{
+    const QVarLengthArray<QStringView, 16> views(cells.cbegin(), cells.cend());
+    SetRowViews(row, std::span<const QStringView>(views.data(), size_t(views.size())));
+}
+
+void TStringGrid::SetRowViews(int row, std::span<const QStringView> cells)
 {
     model_->setRowQuiet(row, cells);
     if (!updating_ && row >= 1 && row < RowCount())

@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 class TStringGridModel;
@@ -38,12 +39,12 @@ public:
 
     // The text of a cell; empty outside the grid.
     QString Cells(int col, int row) const;
-    // The same without a copy, for searches over many rows; valid until the row changes.
-    QStringView CellView(int col, int row) const;
     // Sets a cell; a cell outside the grid is ignored.
     void SetCells(int col, int row, const QString &text);
     // Sets the cells of one row from column 0 on (missing ones empty).
     void SetRow(int row, const QStringList &cells);
+    // The same from views of the texts, without a list or a copy per cell (bulk fills).
+    void SetRowViews(int row, std::span<const QStringView> cells);
     // Empties the cells of columns firstCol.. in the rows firstRow.. (header row
     // included when firstRow is 0).
     void ClearCells(int firstCol, int firstRow);

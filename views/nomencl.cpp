@@ -138,7 +138,7 @@ void TForm8::sg1SelectCell(int, int row) { ShowBarcodes(row); }
 
 void TForm8::Edit1ReturnPressed()
 {
-    if (const int recNo = FindBarcode(DBF1, barcodes_, Edit1->text(), sg1->Row())) {
+    if (const int recNo = FindBarcode(DBF1, index_, Edit1->text(), sg1->Row())) {
         ShowFound(recNo);
         Edit1->setFocus();
         return;
@@ -147,19 +147,20 @@ void TForm8::Edit1ReturnPressed()
 }
 
 // Data row N shows record N; rows below the last record stay empty, and the grid only
-// grows. The barcode index is rebuilt with the grid.
+// grows. The search index is rebuilt with the grid.
 void TForm8::LoadGrid()
 {
     sg1->BeginUpdate();
     sg1->ClearCells(0, 1);
-    barcodes_.Clear();
+    index_.Clear();
     const auto report = ReadCatalogue(DBF1, [this](int recNo, const CatalogueRecord &record) {
         sg1->GrowTo(recNo + 1);
-        sg1->SetRow(recNo, record.Cells(recNo));
-        for (const QString &barcode : record.barcodes)
-            barcodes_.Add(barcode, recNo);
+        const auto cells = record.Cells(recNo);
+        const std::array<QStringView, CatalogueColumns> views = {cells[0], cells[1], cells[2],
+                                                                 cells[3], cells[4], cells[5]};
+        sg1->SetRowViews(recNo, views);
+        index_.Add(record);
     });
-    barcodes_.Finish();
     sg1->EndUpdate();
     if (report.records > 0)
         Edit1->setFocus();
@@ -181,9 +182,7 @@ void TForm8::ShowFound(int row)
 void TForm8::StepSearch(SearchDirection direction)
 {
     const SearchQuery query(Edit1->text(), CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked());
-    const int found = xr::views::StepSearch(query, sg1->Row(), sg1->RowCount() - 1, direction, [this](int r) {
-        return RowTexts{sg1->CellView(ColCode, r), sg1->CellView(ColName, r), sg1->CellView(ColPrice, r)};
-    });
+    const int found = index_.Find(query, sg1->Row(), direction);
     if (found)
         ShowFound(found);
     Edit1->setFocus();

@@ -63,6 +63,6 @@ private:
     void StepSearch(xr::views::SearchDirection direction);
     void MakeDefault(QPushButton *button);
 
-    xr::views::BarcodeIndex barcodes_;
+    xr::views::CatalogueIndex index_; // the grid's texts for the searches
     TForm9 *search_ = nullptr;
 };

@@ -59,16 +59,13 @@ TEST(CatalogueSearch, ContainsLoweredAgreesWithLowerCaseRus)
 
 TEST(CatalogueSearch, StepSearchDownAndUp)
 {
-    // Rows 1..6 of a grid; 5 and 6 are empty rows below the last record.
-    const std::vector<RowTexts> rows = {{},
-                                        {u"A1", u"Молоко", u"10,00"},
-                                        {u"A2", u"Хлеб", u"20,00"},
-                                        {u"A3", u"молоко топлёное", u"30,00"},
-                                        {u"A4", u"Сыр", u"10,50"},
-                                        {},
-                                        {}};
-    auto rowAt = [&](int r) { return rows[size_t(r)]; };
-    const int last = 6;
+    // Rows 1..4 of the grid are indexed; rows 5 and 6 lie below the last record.
+    CatalogueIndex index;
+    for (const auto &[code, name, price] : {std::array<const char *, 3>{"A1", "Молоко", "10,00"},
+                                            {"A2", "Хлеб", "20,00"},
+                                            {"A3", "молоко топлёное", "30,00"},
+                                            {"A4", "Сыр", "10,50"}})
+        index.Add({QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(price)});
     const auto down = SearchDirection::Down, up = SearchDirection::Up;
     const struct {
         const char *what, *text;
@@ -79,18 +76,60 @@ TEST(CatalogueSearch, StepSearchDownAndUp)
         {"from the first row down: the selected row is skipped", "молоко", 1, down, 3},
         {"down finds the next match", "A", 2, down, 3},
         {"down from the last filled row finds nothing", "A", 4, down, 0},
-        {"down from the last row finds nothing", "A", 6, down, 0},
-        {"from the last row up", "молоко", 6, up, 3},
+        {"down from a row below the records finds nothing", "A", 6, down, 0},
+        {"from the last row up", "МОЛОКО", 6, up, 3},
         {"up reaches row 1", "молоко", 3, up, 1},
         {"up from row 1 finds nothing", "A", 1, up, 0},
-        {"price", "10,5", 1, down, 4},
+        {"up from row 2 finds row 1", "A", 2, up, 1},
+        {"the nearest of code, name and price", "0,5", 1, down, 4},
+        {"a text across two cells is no match", "A1Мол", 0, down, 0},
+        {"a text across two rows is no match", "00A2", 0, down, 0},
         {"no match", "кефир", 1, down, 0},
         {"empty text", "", 1, down, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const SearchQuery q(QString::fromUtf8(c.text), true, true, true);
-        EXPECT_EQ(StepSearch(q, c.from, last, c.dir, rowAt), c.found);
+        EXPECT_EQ(index.Find(SearchQuery(QString::fromUtf8(c.text), true, true, true), c.from, c.dir), c.found);
+    }
+    EXPECT_EQ(index.Find(SearchQuery("10,", false, true, false), 0, down), 0) << "price not chosen";
+    EXPECT_EQ(index.Find(SearchQuery("10,", false, false, true), 5, up), 4);
+    index.Clear();
+    EXPECT_EQ(index.Find(SearchQuery("A", true, true, true), 0, down), 0);
+}
+
+// The index finds what a look at every row finds, from every row in both directions.
+TEST(CatalogueSearch, StepSearchIndexAgreesWithMatchingRowByRow)
+{
+    struct Row {
+        QString code, name, price;
+    };
+    std::vector<Row> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({QStringLiteral("K%1").arg(i * 7 % 23), i % 3 ? QStringLiteral("Чай № %1;").arg(i) : QString(),
+                        QStringLiteral("%1,5").arg(i % 11)});
+    CatalogueIndex index;
+    for (const Row &r : rows)
+        index.Add({r.code, r.name, r.price});
+    EXPECT_EQ(index.Rows(), 40);
+    const char *texts[] = {"K1", "1", "чай № 1", "ЧАЙ", "5", ",5", "№ 3;", "K", "1,", "zz"};
+    for (const char *text : texts) {
+        for (int choice = 1; choice < 8; ++choice) {
+            const SearchQuery q(QString::fromUtf8(text), choice & 1, choice & 2, choice & 4);
+            auto matches = [&](int r) {
+                return r >= 1 && r <= 40 && q.Matches(rows[size_t(r - 1)].code, rows[size_t(r - 1)].name,
+                                                      rows[size_t(r - 1)].price);
+            };
+            for (int from = 0; from <= 42; ++from) {
+                int down = 0, up = 0;
+                for (int r = from + 1; r <= 42 && !down; ++r)
+                    down = matches(r) ? r : 0;
+                for (int r = from - 1; r >= 1 && !up; --r)
+                    up = matches(r) ? r : 0;
+                SCOPED_TRACE(testing::Message() << text << " choice " << choice << " from " << from);
+                EXPECT_EQ(index.Find(q, from, SearchDirection::Down), down);
+                EXPECT_EQ(index.Find(q, from, SearchDirection::Up), up);
+            }
+        }
     }
 }
 
@@ -116,7 +155,10 @@ TEST_F(CatalogueTable, RecordsRowsAndBarcodes)
                               {"A2", "Хлеб", "40", "", "шт"}});
     TDBF dbf;
     std::vector<QStringList> cells;
-    const auto report = ReadCatalogue(dbf, [&](int recNo, const CatalogueRecord &r) { cells.push_back(r.Cells(recNo)); });
+    const auto report = ReadCatalogue(dbf, [&](int recNo, const CatalogueRecord &r) {
+        const auto row = r.Cells(recNo);
+        cells.push_back(QStringList(row.begin(), row.end()));
+    });
     EXPECT_TRUE(report.complete());
     EXPECT_FALSE(dbf.Active());
     ASSERT_EQ(cells.size(), 2u);
@@ -176,13 +218,9 @@ TEST_F(CatalogueTable, BarcodeLookup)
                               {"A3", "Сыр", "3", "", "", "", "", "", "", "777"},
                               {"A4", "Кефир", "4", "", "", "4600000000048"}});
     TDBF dbf;
-    BarcodeIndex index;
-    ReadCatalogue(dbf, [&](int recNo, const CatalogueRecord &r) {
-        for (const QString &b : r.barcodes)
-            index.Add(b, recNo);
-    });
-    index.Finish();
-    EXPECT_EQ(index.Size(), 5);
+    CatalogueIndex index;
+    ReadCatalogue(dbf, [&](int, const CatalogueRecord &r) { index.Add(r); });
+    EXPECT_EQ(index.BarcodeRows(u"777"), (std::vector<int>{1, 3}));
 
     const struct {
         const char *what, *barcode;
@@ -194,7 +232,9 @@ TEST_F(CatalogueTable, BarcodeLookup)
         {"a shared barcode: the next one after the selection", "777", 1, 3},
         {"... then again from the top", "777", 3, 1},
         {"the last barcode field", "777", 2, 3},
-        {"part of a barcode is no barcode", "46000000000", 1, 0},
+        {"the start of a barcode is no barcode", "46000000000", 1, 0},
+        {"nor is its end", "0000000017", 1, 0},
+        {"nor two of them", "4600000000017" "\xEF\xBF\xBF" "777", 1, 0}, // joined by U+FFFF
         {"unknown", "4600000000099", 1, 0},
         {"empty", "", 1, 0},
     };

@@ -2,7 +2,6 @@
 
 #include "ExchangeContract.h"
 
-#include <QHashFunctions>
 #include <algorithm>
 #include <string>
 
@@ -23,7 +22,7 @@ int CatalogueRecord::BarcodeCount() const
     return int(std::count_if(barcodes.begin(), barcodes.end(), [](const QString &b) { return !b.isEmpty(); }));
 }
 
-QStringList CatalogueRecord::Cells(int recNo) const
+std::array<QString, CatalogueColumns> CatalogueRecord::Cells(int recNo) const
 {
     return {QString::number(recNo), code, name, QString::number(BarcodeCount()), price, date};
 }
@@ -103,6 +102,125 @@ bool SearchQuery::Matches(QStringView code, QStringView name, QStringView price)
            (byPrice_ && occurs(price, text_));
 }
 
+namespace {
+// Closes every cell in a column text: never part of a cell, nor of a search text that
+// can occur in one.
+constexpr QChar kCellEnd(0xFFFF);
+} // namespace
+
+void CatalogueIndex::Column::beginRow()
+{
+    if (text.isEmpty())
+        text.append(kCellEnd);
+    starts.push_back(text.size());
+}
+
+void CatalogueIndex::Column::addCell(QStringView cell, bool lowerCase)
+{
+    const qsizetype at = text.size();
+    text.resize(at + cell.size() + 1);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data()) + at;
+    const char16_t *lower = lowerTable();
+    qsizetype n = 0;
+    for (QChar c : cell) {
+        char16_t u = c.unicode();
+        if (lowerCase && (u = lower[u]) == 0)
+            continue; // LowerCaseRus drops it
+        if (u != kCellEnd.unicode())
+            out[n++] = u;
+    }
+    out[n++] = kCellEnd.unicode();
+    text.resize(at + n);
+}
+
+void CatalogueIndex::Column::clear()
+{
+    text = QString();
+    starts = {};
+}
+
+int CatalogueIndex::Column::rowAt(qsizetype pos) const
+{
+    return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+}
+
+qsizetype CatalogueIndex::Column::rowEnd(int row) const
+{
+    return (row < rows() ? starts[size_t(row)] : text.size()) - 1;
+}
+
+int CatalogueIndex::Column::after(QStringView needle, int row) const
+{
+    row = std::max(row, 0);
+    if (needle.isEmpty() || row >= rows() || needle.contains(kCellEnd))
+        return 0;
+    const qsizetype at = QStringView(text).indexOf(needle, starts[size_t(row)]);
+    return at < 0 ? 0 : rowAt(at);
+}
+
+int CatalogueIndex::Column::before(QStringView needle, int row) const
+{
+    const int last = std::min(row - 1, rows());
+    if (needle.isEmpty() || last < 1 || needle.contains(kCellEnd))
+        return 0;
+    const qsizetype from = rowEnd(last) - needle.size(); // the match lies before that end
+    if (from < 0)
+        return 0;
+    const qsizetype at = QStringView(text).lastIndexOf(needle, from);
+    return at < 0 ? 0 : rowAt(at);
+}
+
+void CatalogueIndex::Clear()
+{
+    for (Column *c : {&code_, &name_, &price_, &barcodes_})
+        c->clear();
+}
+
+void CatalogueIndex::Add(const CatalogueRecord &record)
+{
+    for (Column *c : {&code_, &name_, &price_, &barcodes_})
+        c->beginRow();
+    code_.addCell(record.code, false);
+    name_.addCell(record.name, true);
+    price_.addCell(record.price, false);
+    for (const QString &barcode : record.barcodes)
+        if (!barcode.isEmpty())
+            barcodes_.addCell(barcode, false);
+}
+
+int CatalogueIndex::Find(const SearchQuery &query, int fromRow, SearchDirection direction) const
+{
+    const bool down = direction == SearchDirection::Down;
+    int best = 0;
+    auto consider = [&](bool chosen, const Column &column, const QString &needle) {
+        if (!chosen)
+            return;
+        const int r = down ? column.after(needle, fromRow) : column.before(needle, fromRow);
+        if (r > 0 && (best == 0 || (down ? r < best : r > best)))
+            best = r;
+    };
+    consider(query.ByCode(), code_, query.Text());
+    consider(query.ByName(), name_, query.Lowered());
+    consider(query.ByPrice(), price_, query.Text());
+    return best;
+}
+
+std::vector<int> CatalogueIndex::BarcodeRows(QStringView barcode) const
+{
+    std::vector<int> rows;
+    if (barcode.isEmpty() || barcode.contains(kCellEnd))
+        return rows;
+    // The whole cell: a cell end on both sides.
+    const QString needle = kCellEnd + barcode.toString() + kCellEnd;
+    const QStringView text(barcodes_.text);
+    for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + needle.size() - 1)) {
+        const int row = barcodes_.rowAt(at + 1);
+        if (rows.empty() || rows.back() != row)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 std::vector<int> SearchSnapshot(const QVector<Ttbl> &snapshot, const SearchQuery &query)
 {
     std::vector<int> found;
@@ -114,40 +232,9 @@ std::vector<int> SearchSnapshot(const QVector<Ttbl> &snapshot, const SearchQuery
     return found;
 }
 
-namespace {
-quint64 barcodeHash(QStringView barcode) { return quint64(qHash(barcode, size_t(0x5852))); }
-} // namespace
-
-void BarcodeIndex::Clear() { entries_.clear(); }
-
-void BarcodeIndex::Add(QStringView barcode, int recNo)
+int FindBarcode(TDBF &dbf, const CatalogueIndex &index, const QString &barcode, int currentRow)
 {
-    if (!barcode.isEmpty())
-        entries_.emplace_back(barcodeHash(barcode), recNo);
-}
-
-void BarcodeIndex::Finish()
-{
-    std::sort(entries_.begin(), entries_.end());
-    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
-    entries_.shrink_to_fit();
-}
-
-std::vector<int> BarcodeIndex::Candidates(QStringView barcode) const
-{
-    std::vector<int> records;
-    if (barcode.isEmpty())
-        return records;
-    const quint64 h = barcodeHash(barcode);
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(h, 0));
-    for (; it != entries_.end() && it->first == h; ++it)
-        records.push_back(it->second);
-    return records;
-}
-
-int FindBarcode(TDBF &dbf, const BarcodeIndex &index, const QString &barcode, int currentRow)
-{
-    std::vector<int> candidates = index.Candidates(barcode);
+    std::vector<int> candidates = index.BarcodeRows(barcode);
     if (candidates.empty())
         return 0;
     // Those after the current row first, then from the top.

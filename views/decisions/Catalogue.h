@@ -13,7 +13,6 @@
 #include <QVector>
 #include <array>
 #include <functional>
-#include <utility>
 #include <vector>
 
 namespace xr::views {
@@ -34,7 +33,7 @@ struct CatalogueRecord {
 
     int BarcodeCount() const;
     // Cells of grid row `recNo`: "№", code, name, barcode count, price, date.
-    QStringList Cells(int recNo) const;
+    std::array<QString, CatalogueColumns> Cells(int recNo) const;
 };
 
 // Reads base\database.dbf record by record through the shared walk (the records counted
@@ -55,61 +54,64 @@ public:
     // in the price. Code and price are case-sensitive; an empty text matches nothing.
     bool Matches(QStringView code, QStringView name, QStringView price) const;
 
+    const QString &Text() const { return text_; }
+    const QString &Lowered() const { return lowered_; }
+    bool ByCode() const { return byCode_; }
+    bool ByName() const { return byName_; }
+    bool ByPrice() const { return byPrice_; }
+
 private:
     QString text_;
     QString lowered_;
     bool byCode_, byName_, byPrice_;
 };
 
-// True when LowerCaseRus(haystack) contains `lowered` (itself lower-cased), without
-// building the lower-cased haystack; false for an empty `lowered`.
+// True when LowerCaseRus(haystack) contains `lowered` (itself lower-cased); the haystack
+// is lower-cased into a reused buffer, not a new string. False for an empty `lowered`.
 bool ContainsLowered(QStringView haystack, QStringView lowered);
 
 enum class SearchDirection { Down, Up };
 
-// The texts of one grid row the step search looks at.
-struct RowTexts {
-    QStringView code, name, price;
-};
+// What the step search and the barcode lookup look at, rows 1..n of the catalogue grid:
+// the codes, the lower-cased names, the prices and the barcodes, each column in one text
+// of its own with every cell closed by a character no cell holds, so a search is one
+// scan of a column instead of a look at every row. Rebuilt with the grid.
+class CatalogueIndex {
+public:
+    void Clear();
+    // Adds the next row (rows 1, 2, ... in order).
+    void Add(const CatalogueRecord &record);
+    int Rows() const { return code_.rows(); }
+    // The step search from the selected row `fromRow`: the first row after it (down) or
+    // before it (up) that matches the query (see SearchQuery::Matches); 0 when none.
+    // Rows beyond the indexed ones are empty and match nothing.
+    int Find(const SearchQuery &query, int fromRow, SearchDirection direction) const;
+    // The rows, ascending, with a barcode equal to `barcode`.
+    std::vector<int> BarcodeRows(QStringView barcode) const;
 
-// Step search from the selected row `fromRow`: rows fromRow+1 .. lastRow down, or
-// fromRow-1 .. 1 up; the first matching row, or 0.
-template <class RowFn>
-int StepSearch(const SearchQuery &query, int fromRow, int lastRow, SearchDirection direction, RowFn &&rowAt)
-{
-    const int step = direction == SearchDirection::Down ? 1 : -1;
-    for (int r = fromRow + step; r >= 1 && r <= lastRow; r += step) {
-        const RowTexts t = rowAt(r);
-        if (query.Matches(t.code, t.name, t.price))
-            return r;
-    }
-    return 0;
-}
+private:
+    struct Column {
+        QString text;                  // a cell end, then the cells, each closed by one
+        std::vector<qsizetype> starts; // where the cells of row i + 1 begin
+        int rows() const { return int(starts.size()); }
+        void beginRow();
+        void addCell(QStringView cell, bool lowerCase); // lowerCase: as LowerCaseRus
+        void clear();
+        int rowAt(qsizetype pos) const;
+        qsizetype rowEnd(int row) const; // the cell end that closes row `row`
+        int after(QStringView needle, int row) const;  // first row > row holding it
+        int before(QStringView needle, int row) const; // last row < row holding it
+    };
+    Column code_, name_, price_, barcodes_;
+};
 
 // The snapshot entries (in order) that match: entry columns 0 code, 1 name, 3 price.
 std::vector<int> SearchSnapshot(const QVector<Ttbl> &snapshot, const SearchQuery &query);
 
-// The records of the catalogue by barcode (fields 6 to 10), for the exact lookup of a
-// scanned or typed barcode. Holds a 64-bit hash and a record number per barcode, so a
-// candidate is confirmed against the table before it is used (the table may also have
-// changed since it was read).
-class BarcodeIndex {
-public:
-    void Clear();
-    void Add(QStringView barcode, int recNo);
-    // Sorts what was added; call once after the last Add.
-    void Finish();
-    // Candidate records for `barcode`, ascending (a hash collision may add others).
-    std::vector<int> Candidates(QStringView barcode) const;
-    qsizetype Size() const { return qsizetype(entries_.size()); }
-
-private:
-    std::vector<std::pair<quint64, int>> entries_;
-};
-
-// The record whose barcodes include `barcode` exactly, confirmed in the table: the
-// first such record after `currentRow`, else the first one from the top (so repeated
-// lookups step through goods that share a barcode); 0 when none.
-int FindBarcode(TDBF &dbf, const BarcodeIndex &index, const QString &barcode, int currentRow);
+// The record whose barcodes include `barcode` exactly, confirmed in the table (which may
+// have changed since the index was built): the first such record after `currentRow`,
+// else the first one from the top (so repeated lookups step through goods that share a
+// barcode); 0 when none.
+int FindBarcode(TDBF &dbf, const CatalogueIndex &index, const QString &barcode, int currentRow);
 
 } // namespace xr::views
