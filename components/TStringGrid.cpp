@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -213,10 +214,23 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        if (!colour.isValid() || !model())
+        if (!colour.isValid() || !model()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
+        }
+        // The section as usual but without its text: the bold text two pixels right of
+        // and below the corner is drawn where a grid draws its own text, so it covers
+        // it; here the style puts the text elsewhere, and both would show.
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        initStyleOptionForIndex(&opt, logicalIndex);
+        opt.rect = rect;
+        opt.text.clear();
         painter->save();
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+        painter->save();
+        painter->setClipRect(rect);
         QFont f = font();
         f.setBold(true);
         painter->setFont(f);

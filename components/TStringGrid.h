@@ -51,8 +51,8 @@ public:
 
     void SetColWidths(std::initializer_list<int> widths);
     void SetDefaultRowHeight(int pixels);
-    // Header cells drawn a second time in bold type of this colour, two pixels right of
-    // and below the cell's corner; an invalid colour switches it off.
+    // Header texts drawn in bold type of this colour, two pixels right of and below the
+    // cell's corner, over the place of the normal text; an invalid colour switches it off.
     void SetHeaderOverdraw(const QColor &colour);
 
     // The selected row (the top of the selection); 0 when the grid has no data row.

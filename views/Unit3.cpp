@@ -13,7 +13,7 @@ TForm3::TForm3(QWidget *parent)
                         {"Статус", "- отображает статус отправки отчета в Центральную Базу"}},
                        "Timer2",
                        100,
-                       QSize(1040, 600),
+                       QSize(1000, 560),
                        xr::views::LoadReportStatistics},
                       parent)
 {

@@ -12,7 +12,7 @@ TForm4::TForm4(QWidget *parent)
                         {"Статус", "- отображает статус загрузки поступления в кассу"}},
                        "Timer1",
                        50,
-                       QSize(960, 580),
+                       QSize(920, 540),
                        xr::views::LoadReceiptStatistics},
                       parent)
 {

@@ -44,30 +44,36 @@ TForm8::TForm8(QWidget *parent) : QWidget(parent)
     Button1 = xr::form::Button(this, "Button1", QStringLiteral("Закрыть"));
     MakeDefault(Button3);
 
+    // The grid with the barcode list beside it; below them the search group and the
+    // reload and close buttons.
     auto *search = new QVBoxLayout(GroupBox1);
-    search->addWidget(Edit1);
-    auto *checks = new QHBoxLayout;
+    auto *text = new QHBoxLayout;
+    text->addWidget(Edit1, 1);
     for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3})
-        checks->addWidget(c);
-    checks->addStretch();
-    search->addLayout(checks);
+        text->addWidget(c);
+    search->addLayout(text);
     auto *finds = new QHBoxLayout;
     for (QPushButton *b : {Button3, Button4, Button5})
         finds->addWidget(b);
     finds->addStretch();
     search->addLayout(finds);
 
-    auto *side = new QVBoxLayout;
-    side->addWidget(xr::form::Titled(QStringLiteral("Штрих-коды товара:"), ListBox1), 1);
-    side->addWidget(GroupBox1);
-    auto *closing = new QHBoxLayout;
+    auto *closing = new QVBoxLayout;
+    closing->addStretch();
     closing->addWidget(Button2);
     closing->addWidget(Button1);
-    side->addLayout(closing);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(sg1, 1);
-    layout->addLayout(side);
+    auto *top = new QHBoxLayout;
+    top->addWidget(sg1, 1);
+    QWidget *barcodes = xr::form::Titled(QStringLiteral("Штрих-коды товара:"), ListBox1);
+    barcodes->setFixedWidth(170);
+    top->addWidget(barcodes);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(GroupBox1, 1);
+    bottom->addLayout(closing);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
 
     Timer1 = xr::form::Timer(this, "Timer1", 50, false, true);
 
