@@ -167,6 +167,7 @@ void TForm8::LoadGrid()
         sg1->SetRowViews(recNo, views);
         index_.Add(record);
     });
+    index_.Squeeze();
     sg1->EndUpdate();
     if (report.records > 0)
         Edit1->setFocus();

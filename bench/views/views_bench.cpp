@@ -163,17 +163,20 @@ struct Figure {
     double bound; // 0: no bound, shown for comparison
     const char *unit;
 };
+// Also a counter of the benchmark's own line: `counter` (and bound_`counter`).
 std::map<std::string, Figure> &figures()
 {
     static std::map<std::string, Figure> f;
     return f;
 }
-void record(benchmark::State &state, const std::string &what, double value, double bound, const char *unit)
+void record(benchmark::State &state, const std::string &what, double value, double bound, const char *unit,
+            const char *counter = nullptr)
 {
     figures()[what] = {value, bound, unit};
-    state.counters[unit] = value;
+    const std::string name = counter ? counter : unit;
+    state.counters[name] = value;
     if (bound > 0)
-        state.counters[std::string("bound_") + unit] = bound;
+        state.counters["bound_" + name] = bound;
 }
 
 // The median of a benchmark's iterations, in milliseconds.
@@ -254,9 +257,9 @@ void BM_CatalogueMemory(benchmark::State &state)
             QCoreApplication::processEvents();
             const double heap1 = heapMb(), rss1 = rssMb();
             record(state, "catalogue window open, heap growth", heap1 - heap0, 60, "MB");
-            record(state, "catalogue window open, resident growth", rss1 - rss0, 60, "MB_rss");
+            record(state, "catalogue window open, resident growth", rss1 - rss0, 60, "MB", "MB_rss");
             form.Button5Click(); // the snapshot only: no search window
-            record(state, "... and the search snapshot (heap)", heapMb() - heap1, 0, "MB_snapshot");
+            record(state, "catalogue window, search snapshot on top (heap)", heapMb() - heap1, 0, "MB", "MB_snapshot");
         }
         CatalogueSnapshot() = {};
     }

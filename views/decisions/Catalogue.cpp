@@ -139,6 +139,12 @@ void CatalogueIndex::Column::clear()
     starts = {};
 }
 
+void CatalogueIndex::Column::squeeze()
+{
+    text.squeeze();
+    starts.shrink_to_fit();
+}
+
 int CatalogueIndex::Column::rowAt(qsizetype pos) const
 {
     return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
@@ -174,6 +180,12 @@ void CatalogueIndex::Clear()
 {
     for (Column *c : {&code_, &name_, &price_, &barcodes_})
         c->clear();
+}
+
+void CatalogueIndex::Squeeze()
+{
+    for (Column *c : {&code_, &name_, &price_, &barcodes_})
+        c->squeeze();
 }
 
 void CatalogueIndex::Add(const CatalogueRecord &record)

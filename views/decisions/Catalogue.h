@@ -81,6 +81,8 @@ public:
     void Clear();
     // Adds the next row (rows 1, 2, ... in order).
     void Add(const CatalogueRecord &record);
+    // Gives back the room kept for more rows; call after the last Add.
+    void Squeeze();
     int Rows() const { return code_.rows(); }
     // The step search from the selected row `fromRow`: the first row after it (down) or
     // before it (up) that matches the query (see SearchQuery::Matches); 0 when none.
@@ -97,6 +99,7 @@ private:
         void beginRow();
         void addCell(QStringView cell, bool lowerCase); // lowerCase: as LowerCaseRus
         void clear();
+        void squeeze();
         int rowAt(qsizetype pos) const;
         qsizetype rowEnd(int row) const; // the cell end that closes row `row`
         int after(QStringView needle, int row) const;  // first row > row holding it
