@@ -218,9 +218,9 @@ protected:
             QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
         }
-        // The section as usual but without its text: the bold text two pixels right of
-        // and below the corner is drawn where a grid draws its own text, so it covers
-        // it; here the style puts the text elsewhere, and both would show.
+        // The section without its normal text: the bold text goes two pixels right of
+        // and below the corner, where a string grid draws its own text and covers it;
+        // the style puts the normal text elsewhere, where both would show.
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         initStyleOptionForIndex(&opt, logicalIndex);
