@@ -52,6 +52,7 @@ int RunConsole(QApplication &app)
     w.PasswordDlg = create(new TPasswordDlg);
     w.Form8 = create(new TForm8);
     w.Form9 = create(new TForm9);
+    w.Form8->SetSearchWindow(w.Form9); // "По вхождению" hands over to the search window
     w.OKBottomDlg = create(new TOKBottomDlg);
     w.ExportDialog = create(new TExportDialog);
     w.Form10 = create(new TForm10);

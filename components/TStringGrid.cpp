@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -99,16 +101,29 @@ public:
         return true;
     }
 
-    void setRowQuiet(int row, const QStringList &cells)
+    // Builds the row's string in one go (no list, no copy of a cell), for bulk fills.
+    void setRowQuiet(int row, std::span<const QStringView> cells)
     {
         if (row < 1 || size_t(row) > rows_.size())
             return;
-        QStringList padded = cells.mid(0, cols_);
-        for (QString &c : padded)
-            c = clean(c);
-        while (padded.size() < cols_)
-            padded.append(QString());
-        rows_[size_t(row - 1)] = joinRow(padded);
+        const size_t given = std::min(cells.size(), size_t(cols_));
+        qsizetype length = cols_ - 1;
+        for (size_t c = 0; c < given; ++c)
+            length += cells[c].size();
+        QString &r = rows_[size_t(row - 1)];
+        if (length == cols_ - 1) {
+            r = QString(); // an empty row costs nothing
+            return;
+        }
+        QString joined;
+        joined.reserve(length);
+        for (size_t c = 0; c < size_t(cols_); ++c) {
+            if (c > 0)
+                joined.append(kSep);
+            if (c < given)
+                joined.append(cells[c].contains(kSep) ? clean(cells[c].toString()) : cells[c]);
+        }
+        r = std::move(joined);
     }
 
     void clearQuiet(int firstCol, int firstRow)
@@ -199,10 +214,23 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        if (!colour.isValid() || !model())
+        if (!colour.isValid() || !model()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
+        }
+        // The section without its normal text: the bold text goes two pixels right of
+        // and below the corner, where a string grid draws its own text and covers it;
+        // the style puts the normal text elsewhere, where both would show.
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        initStyleOptionForIndex(&opt, logicalIndex);
+        opt.rect = rect;
+        opt.text.clear();
         painter->save();
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+        painter->save();
+        painter->setClipRect(rect);
         QFont f = font();
         f.setBold(true);
         painter->setFont(f);
@@ -279,6 +307,12 @@ void TStringGrid::SetCells(int col, int row, const QString &text)
 
 void TStringGrid::SetRow(int row, const QStringList &cells)
 {
+    const QVarLengthArray<QStringView, 16> views(cells.cbegin(), cells.cend());
+    SetRowViews(row, std::span<const QStringView>(views.data(), size_t(views.size())));
+}
+
+void TStringGrid::SetRowViews(int row, std::span<const QStringView> cells)
+{
     model_->setRowQuiet(row, cells);
     if (!updating_ && row >= 1 && row < RowCount())
         model_->announceRow(row);
@@ -297,9 +331,14 @@ void TStringGrid::ClearCells(int firstCol, int firstRow)
 void TStringGrid::SetColWidths(std::initializer_list<int> widths)
 {
     int c = 0;
-    for (int w : widths)
-        if (c < colCount_)
-            setColumnWidth(c++, w);
+    for (int w : widths) {
+        if (c >= colCount_)
+            break;
+        // Narrow columns (a count, a flag) keep the width they are given.
+        if (w < horizontalHeader()->minimumSectionSize())
+            horizontalHeader()->setMinimumSectionSize(std::max(w, 1));
+        setColumnWidth(c++, w);
+    }
 }
 
 void TStringGrid::SetDefaultRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(pixels); }

@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 class TStringGridModel;
@@ -42,14 +43,16 @@ public:
     void SetCells(int col, int row, const QString &text);
     // Sets the cells of one row from column 0 on (missing ones empty).
     void SetRow(int row, const QStringList &cells);
+    // The same from views of the texts, without a list or a copy per cell (bulk fills).
+    void SetRowViews(int row, std::span<const QStringView> cells);
     // Empties the cells of columns firstCol.. in the rows firstRow.. (header row
     // included when firstRow is 0).
     void ClearCells(int firstCol, int firstRow);
 
     void SetColWidths(std::initializer_list<int> widths);
     void SetDefaultRowHeight(int pixels);
-    // Header cells drawn a second time in bold type of this colour, two pixels right of
-    // and below the cell's corner; an invalid colour switches it off.
+    // Header texts drawn in bold type of this colour, two pixels right of and below the
+    // cell's corner, over the place of the normal text; an invalid colour switches it off.
     void SetHeaderOverdraw(const QColor &colour);
 
     // The selected row (the top of the selection); 0 when the grid has no data row.

@@ -1,19 +1,24 @@
 #include "Unit3.h"
 
-#include "FormKit.h"
-
 #include <QTimer>
 
-TForm3::TForm3(QWidget *parent) : QWidget(parent)
+TForm3::TForm3(QWidget *parent)
+    : TStatisticsForm({"Form3",
+                       QStringLiteral("Статистика по Отчетам"),
+                       {QStringLiteral("№"), QStringLiteral("П. №"), QStringLiteral("Дата"), QStringLiteral("Статус")},
+                       {32, 52, 70, 80},
+                       {{"№", "- отображает порядковый номер отчета для кассы"},
+                        {"П. №", "- отображает глобальный порядковый номер отчета"},
+                        {"Дата", "- отображает дату поступления отчета с кассы"},
+                        {"Статус", "- отображает статус отправки отчета в Центральную Базу"}},
+                       "Timer2",
+                       100,
+                       QSize(1000, 560),
+                       xr::views::LoadReportStatistics},
+                      parent)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Статистика по Отчетам"));
-    resize(640, 480);
-    Timer2 = xr::form::Timer(this, "Timer2", 100, false, true);
+    Timer2 = loadTimer_;
+    connect(Timer2, &QTimer::timeout, this, &TForm3::Timer2Timer);
 }
 
-void TForm3::OpenFromMenu()
-{
-    xr::form::ShowAndRaise(this);
-    Timer2->start();
-}
+void TForm3::Timer2Timer() { LoadTimerTick(); }

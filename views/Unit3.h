@@ -1,16 +1,19 @@
 #pragma once
-// Статистика по Отчетам: window of the console, created hidden at start; closing it only hides it.
-#include <QWidget>
+// Статистика по Отчетам: for each cash register, the reports it delivered
+// (base\upload.dbf) and whether each has been sent on. Created hidden at start;
+// closing it only hides it.
+#include "StatisticsForm.h"
 
-class QTimer;
-
-class TForm3 : public QWidget {
+class TForm3 : public TStatisticsForm {
     Q_OBJECT
 public:
     explicit TForm3(QWidget *parent = nullptr);
 
-    // Empties the four grids, writes their headers, starts Timer2 and shows the window (menu "Отчеты" / "Статистика").
-    void OpenFromMenu();
+    // OpenFromMenu (menu "Отчеты" / "Статистика"): empties the four grids, writes their
+    // headers, starts Timer2 and shows the window.
 
-    QTimer *Timer2 = nullptr;
+    QTimer *Timer2 = nullptr; // 100 ms, once: loads the grids
+
+public slots:
+    void Timer2Timer();
 };

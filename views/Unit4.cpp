@@ -1,19 +1,23 @@
 #include "Unit4.h"
 
-#include "FormKit.h"
-
 #include <QTimer>
 
-TForm4::TForm4(QWidget *parent) : QWidget(parent)
+TForm4::TForm4(QWidget *parent)
+    : TStatisticsForm({"Form4",
+                       QStringLiteral("Статистика Поступлений"),
+                       {QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Статус")},
+                       {52, 70, 80},
+                       {{"№", "- отображает порядковый номер поступления"},
+                        {"Дата", "- отображает дату получения поступления"},
+                        {"Статус", "- отображает статус загрузки поступления в кассу"}},
+                       "Timer1",
+                       50,
+                       QSize(920, 540),
+                       xr::views::LoadReceiptStatistics},
+                      parent)
 {
-    setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Статистика Поступлений"));
-    resize(640, 480);
-    Timer1 = xr::form::Timer(this, "Timer1", 50, false, true);
+    Timer1 = loadTimer_;
+    connect(Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
 }
 
-void TForm4::OpenFromMenu()
-{
-    xr::form::ShowAndRaise(this);
-    Timer1->start();
-}
+void TForm4::Timer1Timer() { LoadTimerTick(); }

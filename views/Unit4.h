@@ -1,16 +1,18 @@
 #pragma once
-// Статистика Поступлений: window of the console, created hidden at start; closing it only hides it.
-#include <QWidget>
+// Статистика Поступлений: every receipt of goods (base\download.dbf) and, for each cash
+// register, whether it has loaded it. Created hidden at start; closing it only hides it.
+#include "StatisticsForm.h"
 
-class QTimer;
-
-class TForm4 : public QWidget {
+class TForm4 : public TStatisticsForm {
     Q_OBJECT
 public:
     explicit TForm4(QWidget *parent = nullptr);
 
-    // Empties the four grids, writes their headers, starts Timer1 and shows the window (menu "Поступления" / "Статистика").
-    void OpenFromMenu();
+    // OpenFromMenu (menu "Поступления" / "Статистика"): empties the four grids, writes
+    // their headers, starts Timer1 and shows the window.
 
-    QTimer *Timer1 = nullptr;
+    QTimer *Timer1 = nullptr; // 50 ms, once: loads the grids
+
+public slots:
+    void Timer1Timer();
 };

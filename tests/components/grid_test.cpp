@@ -1,6 +1,8 @@
 // The string grid: cells by column and row, header row, row counts, selection, top row.
 #include "TStringGrid.h"
 
+#include <QHeaderView>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,6 +35,24 @@ TEST(StringGrid, CellsRowsAndTheHeaderRow)
         EXPECT_EQ(g.Cells(c.col, c.row), QString::fromUtf8(c.text)) << c.col << "," << c.row;
     EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Тема:"));
     EXPECT_EQ(g.model()->data(g.model()->index(1, 1)).toString(), QStringLiteral("привет"));
+}
+
+TEST(StringGrid, RowFromViews)
+{
+    TStringGrid g(nullptr, "g", QString(), 3, 3, 0);
+    const QString odd = QStringLiteral("x") + QChar(0xFFFF) + QStringLiteral("y");
+    const std::array<QStringView, 4> four = {u"a", odd, u"c", u"beyond the last column"};
+    const std::array<QStringView, 1> one = {u"z"};
+    const std::array<QStringView, 3> none = {};
+    g.SetRowViews(1, four);
+    g.SetRowViews(2, one);
+    g.SetRowViews(0, one); // the header row is not a data row
+    g.SetRowViews(3, one); // no such row
+    EXPECT_EQ((QStringList{g.Cells(0, 1), g.Cells(1, 1), g.Cells(2, 1)}), (QStringList{"a", "xy", "c"}));
+    EXPECT_EQ((QStringList{g.Cells(0, 2), g.Cells(1, 2), g.Cells(2, 2)}), (QStringList{"z", "", ""}));
+    EXPECT_EQ(g.Cells(0, 0), QString());
+    g.SetRowViews(1, none);
+    EXPECT_EQ(g.Cells(0, 1) + g.Cells(1, 1) + g.Cells(2, 1), QString());
 }
 
 TEST(StringGrid, RowCountGrowsShrinksAndGrowToNeverShrinks)
@@ -119,6 +139,34 @@ TEST(StringGrid, TopRowScrollsAndBatchUpdatesKeepTheSelection)
     g.SetTopRow(5000);
     EXPECT_EQ(g.TopRow(), 5000);
     EXPECT_EQ(g.Row(), 5000);
+}
+
+} // namespace
+
+namespace {
+
+// The header texts are drawn a second time, bold, in the overdraw colour.
+TEST(StringGrid, HeaderOverdrawInItsColour)
+{
+    TStringGrid g(nullptr, "g", QString(), 2, 3, 1);
+    g.SetCells(0, 0, QStringLiteral("№"));
+    g.SetCells(1, 0, QStringLiteral("Наименование:"));
+    g.resize(300, 120);
+    auto blueIn = [&g] {
+        const QImage image = g.horizontalHeader()->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+            }
+        return blue;
+    };
+    EXPECT_EQ(blueIn(), 0);
+    g.SetHeaderOverdraw(QColor(0, 0, 255));
+    EXPECT_GT(blueIn(), 20);
+    g.SetHeaderOverdraw(QColor());
+    EXPECT_EQ(blueIn(), 0);
 }
 
 } // namespace
