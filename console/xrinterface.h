@@ -3,6 +3,7 @@
 #include "ActivityLists.h"
 #include "AppWindows.h"
 #include "DBF.h"
+#include "ReportRequest.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -110,6 +111,16 @@ public slots:
     void N16Click();
     void connecttimerTimer();
     void DisconnectTTimer();
+    // Requests: reports of the registers, the windows for a period and a full unload,
+    // stock balances and documents from the central database.
+    void Button1Click();
+    void N10Click();
+    void N11Click();
+    void N12Click();
+    void N30Click();
+    void N31Click();
+    void N32Click();
+    void Timer4Timer();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -123,6 +134,8 @@ private:
     void StopMonitor();
     void AppendLog(const QStringList &lines);
     void ShowList(QListWidget *list, const QStringList &lines, bool scrollToEnd);
+    void RequestReports();
+    void RequestFromCentral(QAction *item, const xr::requests::CentralRequest &request);
 
     TAppWindows windows_;
     bool endRequested_ = false;

@@ -1,0 +1,238 @@
+#include "GoodsList.h"
+
+#include "CodePage.h"
+#include "ExchangeContract.h"
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace xr::registers {
+
+namespace cat = exchange::catalogue;
+
+namespace {
+
+// Unicode to code page 1251, one entry per UTF-16 unit; "?" where 1251 has no place.
+const std::array<char, 65536> &cp1251Table()
+{
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<char, 65536>>();
+        t->fill('?');
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString u = platform::decode(QByteArrayView(&byte, 1), platform::CodePage::Win1251);
+            if (u.size() == 1)
+                (*t)[u.at(0).unicode()] = byte;
+        }
+        return t;
+    }();
+    return *table;
+}
+
+void appendText(QStringView s, QByteArray &out)
+{
+    const auto &table = cp1251Table();
+    const qsizetype at = out.size();
+    out.resize(at + s.size());
+    char *dst = out.data() + at;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        *dst++ = u < 0x80 ? char(u) : table[u];
+    }
+}
+
+void appendLiteral(const char *s, QByteArray &out) { out.append(s); }
+
+void appendValue(const QString &v, QByteArray &out)
+{
+    appendText(v, out);
+    out.append(';');
+}
+
+// One output of the export: demo.spr under its temporary name, until it is renamed.
+struct Output {
+    int n = 0;
+    QString winPath;   // c:\pos\pos0<N>\demo.spr
+    QString hostFinal; // its host path
+    QString hostTemp;  // the temporary file beside it
+    std::unique_ptr<QFile> file;
+};
+
+QString reason(const QFile &f)
+{
+    const QDir folder = QFileInfo(f.fileName()).dir();
+    return folder.exists() ? f.errorString() : QStringLiteral("нет папки ") + QDir::toNativeSeparators(folder.path());
+}
+
+QString cannotWrite(const Output &o, const QString &why)
+{
+    return QStringLiteral("Не могу записать файл ") + o.winPath + QStringLiteral(": ") + why;
+}
+
+} // namespace
+
+QByteArray GoodsListHead() { return QByteArrayLiteral("##@@&&\r\n#\r\n"); }
+
+void AppendGoodsLines(const CatalogueValues &f, QByteArray &out)
+{
+    int barcodes = 0;
+    for (int k = cat::FirstBarcode; k <= cat::LastBarcode; ++k)
+        barcodes += f[size_t(k)].isEmpty() ? 0 : 1;
+
+    const QString &code = f[cat::Code], &name = f[cat::Name], &price = f[cat::Price];
+    appendValue(code, out);
+    appendValue(f[cat::FirstBarcode], out);
+    appendValue(name, out);
+    appendValue(name, out);
+    appendText(price, out);
+    appendLiteral(";0;0;", out);
+    appendText(f[cat::ExportValue], out);
+    appendLiteral(";0;0;0;0;0;0;0;0;1;\r\n", out);
+    if (barcodes <= 1)
+        return;
+    for (int k = cat::FirstBarcode + 1; k <= cat::LastBarcode; ++k) {
+        const QString &barcode = f[size_t(k)];
+        if (barcode.isEmpty())
+            continue;
+        out.append('#');
+        appendValue(code, out);
+        appendValue(barcode, out);
+        appendValue(name, out);
+        appendValue(name, out);
+        appendText(price, out);
+        appendLiteral(";0;0;0;0;1;\r\n", out);
+    }
+}
+
+QString GoodsListPath(int n) { return exchange::RegisterExportFolder(n) + QLatin1Char('\\') + exchange::GoodsListFile; }
+QString GoodsListFlagPath(int n) { return exchange::RegisterExportFolder(n) + QLatin1Char('\\') + exchange::GoodsListFlag; }
+
+ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
+{
+    ExportOutcome outcome;
+    try {
+        dbf.SetTableName(exchange::CatalogueTable);
+        dbf.SetExclusive(false);
+        dbf.Open();
+    } catch (const ED &e) {
+        try {
+            if (dbf.Active())
+                dbf.Close();
+        } catch (const ED &) {
+        }
+        outcome.error = QStringLiteral("Не могу открыть БД ") + exchange::CatalogueTable + QLatin1Char('\n') + e.Message();
+        return outcome;
+    }
+
+    std::vector<Output> outputs; // the registers still in the export, in order
+    // Register outputs[i] fails: it and those after it get nothing (their temporary files
+    // go); the error is the one of the earliest register that failed.
+    int failedRegister = 0;
+    auto fail = [&](size_t i, const QString &error) {
+        if (failedRegister == 0 || outputs[i].n < failedRegister) {
+            failedRegister = outputs[i].n;
+            outcome.error = error;
+        }
+        for (size_t j = i; j < outputs.size(); ++j) {
+            outputs[j].file.reset();
+            QFile::remove(outputs[j].hostTemp);
+        }
+        outputs.resize(i);
+    };
+    auto dropAll = [&](const QString &error) {
+        if (!outputs.empty())
+            fail(0, error);
+        outcome.error = error;
+    };
+    QByteArray chunk;
+    constexpr qsizetype ChunkBytes = 256 * 1024;
+    auto flush = [&] {
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            if (outputs[i].file->write(chunk) != chunk.size()) {
+                fail(i, cannotWrite(outputs[i], outputs[i].file->errorString()));
+                break;
+            }
+        }
+        chunk.resize(0);
+    };
+
+    try {
+        const int records = dbf.RecordCount();
+        dbf.First(); // an empty catalogue ends the export here, before any file
+
+        QList<int> chosen = registers;
+        std::sort(chosen.begin(), chosen.end());
+        for (int n : chosen) {
+            Output o;
+            o.n = n;
+            o.winPath = GoodsListPath(n);
+            o.hostFinal = platform::hostPath(o.winPath);
+            o.hostTemp = o.hostFinal + QStringLiteral(".tmp");
+            o.file = std::make_unique<QFile>(o.hostTemp);
+            if (!o.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+                const QString why = reason(*o.file);
+                outputs.push_back(std::move(o));
+                fail(outputs.size() - 1, cannotWrite(outputs.back(), why));
+                break;
+            }
+            outputs.push_back(std::move(o));
+        }
+
+        chunk.reserve(ChunkBytes + 4096);
+        chunk = GoodsListHead();
+        CatalogueValues f;
+        static constexpr int fieldOrder[] = {6, 7, 8, 9, 10, 1, 2, 3, 11};
+        for (int k = 1; k <= records && !outputs.empty(); ++k) {
+            if (k > 1)
+                dbf.Next();
+            for (int field : fieldOrder)
+                dbf.GetFieldData(field, f[size_t(field)]);
+            AppendGoodsLines(f, chunk);
+            if (chunk.size() >= ChunkBytes)
+                flush();
+        }
+        if (!outputs.empty())
+            flush();
+    } catch (const ED &e) {
+        dropAll(e.Message());
+    }
+    try {
+        dbf.Close();
+    } catch (const ED &) {
+    }
+
+    // Each complete demo.spr goes into place, then its load.flz, register by register.
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        Output &o = outputs[i];
+        o.file->close();
+        if (o.file->error() != QFile::NoError) {
+            fail(i, cannotWrite(o, o.file->errorString()));
+            break;
+        }
+        if (std::rename(QFile::encodeName(o.hostTemp).constData(), QFile::encodeName(o.hostFinal).constData()) != 0) {
+            fail(i, cannotWrite(o, QString::fromLocal8Bit(std::strerror(errno))));
+            break;
+        }
+        QFile flag(platform::hostPath(GoodsListFlagPath(o.n)));
+        if (!flag.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // demo.spr is in place but not announced; this register and the rest stop here.
+            fail(i, QStringLiteral("Не могу записать файл ") + GoodsListFlagPath(o.n) + QStringLiteral(": ") +
+                        flag.errorString());
+            break;
+        }
+        flag.close();
+        outcome.completed << o.n;
+    }
+    return outcome;
+}
+
+} // namespace xr::registers
