@@ -15,6 +15,7 @@
 #include "Tping.h"
 #include "UiDump.h"
 #include "Processes.h"
+#include "ReportRequest.h"
 #include "ShellFolders.h"
 
 #include "Unit16.h"
@@ -485,6 +486,17 @@ void TForm1::DisconnectTTimer()
 
 // ---- Requests ----------------------------------------------------------------------
 
+namespace {
+void showNotice(TLiveLabel *label, const QString &text, int pointSize)
+{
+    QFont f = label->font();
+    f.setPointSize(pointSize);
+    label->setFont(f);
+    label->setText(text);
+    label->show();
+}
+} // namespace
+
 void TForm1::Button1Click() { RequestReports(); }
 void TForm1::N10Click() { RequestReports(); }
 
@@ -526,21 +538,14 @@ void TForm1::RequestReports()
     }
     writeFile(xr::exchange::RequestDateFile, rq::StampFileContent(DateTimeStamp())); // a failure here changes nothing
     Button1->setEnabled(false);
-    QFont f = Label5->font();
-    f.setPointSize(rq::SentNoticePointSize);
-    Label5->setFont(f);
-    Label5->setText(rq::ReportRequestSent);
-    Label5->show();
+    showNotice(Label5, rq::ReportRequestSent, rq::SentNoticePointSize);
     Timer4->start();
 }
 
 void TForm1::Timer4Timer()
 {
     Timer4->stop();
-    QFont f = Label5->font();
-    f.setPointSize(xr::requests::RestartNoticePointSize);
-    Label5->setFont(f);
-    Label5->setText(xr::requests::RestartForNextRequest);
+    showNotice(Label5, xr::requests::RestartForNextRequest, xr::requests::RestartNoticePointSize);
 }
 
 void TForm1::N11Click()

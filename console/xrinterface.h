@@ -3,7 +3,6 @@
 #include "ActivityLists.h"
 #include "AppWindows.h"
 #include "DBF.h"
-#include "ReportRequest.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -16,6 +15,9 @@ class QPushButton;
 class QTimer;
 class TLiveLabel;
 class Tping;
+namespace xr::requests {
+struct CentralRequest;
+}
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

@@ -3,10 +3,9 @@
 #include "CodePage.h"
 #include "ExchangeContract.h"
 #include "Paths.h"
+#include "RegisterFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,12 +66,6 @@ struct Output {
     std::unique_ptr<QFile> file;
 };
 
-QString reason(const QFile &f)
-{
-    const QDir folder = QFileInfo(f.fileName()).dir();
-    return folder.exists() ? f.errorString() : QStringLiteral("нет папки ") + QDir::toNativeSeparators(folder.path());
-}
-
 QString cannotWrite(const Output &o, const QString &why)
 {
     return QStringLiteral("Не могу записать файл ") + o.winPath + QStringLiteral(": ") + why;
@@ -119,6 +112,8 @@ QString GoodsListFlagPath(int n) { return exchange::RegisterExportFolder(n) + QL
 ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
 {
     ExportOutcome outcome;
+    if (registers.isEmpty())
+        return outcome;
     try {
         dbf.SetTableName(exchange::CatalogueTable);
         dbf.SetExclusive(false);
@@ -179,7 +174,7 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
             o.hostTemp = o.hostFinal + QStringLiteral(".tmp");
             o.file = std::make_unique<QFile>(o.hostTemp);
             if (!o.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-                const QString why = reason(*o.file);
+                const QString why = FileProblem(*o.file);
                 outputs.push_back(std::move(o));
                 fail(outputs.size() - 1, cannotWrite(outputs.back(), why));
                 break;

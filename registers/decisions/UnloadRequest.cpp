@@ -6,11 +6,10 @@
 #include "Gvar.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "RegisterFiles.h"
 #include "Regional.h"
 
 #include <QFile>
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace xr::registers {
@@ -86,8 +85,7 @@ RequestWriter UnloadFileWriter(const QByteArray &content)
         const QString path = UnloadRequestPath(n);
         QFile f(platform::hostPath(path));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size() || !f.flush()) {
-            error = path + QStringLiteral(": ") +
-                    (QFileInfo(f.fileName()).dir().exists() ? f.errorString() : QStringLiteral("нет такой папки"));
+            error = path + QStringLiteral(": ") + FileProblem(f);
             return false;
         }
         f.close();
@@ -101,7 +99,7 @@ QString MissedMessage(const UnloadOutcome &outcome)
     for (int n : outcome.missed)
         regs << QStringLiteral("№%1").arg(n);
     return QStringLiteral("Запрос не отправлен на кассы ") + regs.join(QStringLiteral(", ")) + QStringLiteral(".\n") +
-           QStringLiteral("Не могу записать ") + outcome.firstError;
+           QStringLiteral("Не могу записать файл ") + outcome.firstError;
 }
 
 } // namespace xr::registers

@@ -178,7 +178,7 @@ TEST_F(GoodsExport, MissingFolderStopsThereAndEarlierRegistersKeepTheirPair)
     QDir(drive_.filePath("pos/pos02")).removeRecursively();
     ASSERT_TRUE(dbftest::writeAll(file(3, "demo.spr"), "an earlier list"));
     const auto out = reg::ExportGoodsList(dbf_, {1, 2, 3, 4});
-    EXPECT_EQ(out.error, "Не могу записать файл c:\\pos\\pos02\\demo.spr: нет папки " + drive_.filePath("pos/pos02"));
+    EXPECT_EQ(out.error, "Не могу записать файл c:\\pos\\pos02\\demo.spr: нет такой папки");
     EXPECT_EQ(out.completed, QList<int>{1});
     EXPECT_EQ(demospr::Read(demo(1)).goods, someGoodsRead());
     EXPECT_TRUE(hasFlag(1));

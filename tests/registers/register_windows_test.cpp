@@ -222,7 +222,7 @@ TEST_P(UnloadWindows, MissingFolderUnderAllRegistersStopsAndIsReported)
     EXPECT_FALSE(notice(*w)->isVisible());
     EXPECT_FALSE(w->Button1->isEnabled());
     EXPECT_EQ(messages_, QStringList{"Запрос не отправлен на кассы №1, №2, №3.\n"
-                                     "Не могу записать c:\\T_pos\\pos01\\unload.flr: нет такой папки"});
+                                     "Не могу записать файл c:\\T_pos\\pos01\\unload.flr: нет такой папки"});
 }
 
 TEST_P(UnloadWindows, CheckedRegistersEachOnTheirOwn)
@@ -247,7 +247,7 @@ TEST_P(UnloadWindows, CheckedRegistersEachOnTheirOwn)
     EXPECT_TRUE(notice(*w)->isVisible());
     EXPECT_FALSE(w->Button1->isEnabled());
     EXPECT_EQ(messages_, QStringList{"Запрос не отправлен на кассы №1.\n"
-                                     "Не могу записать c:\\T_pos\\pos01\\unload.flr: нет такой папки"});
+                                     "Не могу записать файл c:\\T_pos\\pos01\\unload.flr: нет такой папки"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,7 +343,7 @@ TEST_F(ExportWindow, FailureIsShownAndTheWindowStaysForAnotherTry)
     QDir(onC("pos/pos02")).removeRecursively();
     w.show();
     w.OKBtn->click();
-    EXPECT_EQ(messages_, QStringList{"Не могу записать файл c:\\pos\\pos02\\demo.spr: нет папки " + onC("pos/pos02")});
+    EXPECT_EQ(messages_, QStringList{"Не могу записать файл c:\\pos\\pos02\\demo.spr: нет такой папки"});
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(exported(1));
     EXPECT_FALSE(exported(3));

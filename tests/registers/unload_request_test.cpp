@@ -124,7 +124,7 @@ TEST(UnloadRequest, FileWriterOverwritesAndNamesTheReason)
     out.missed = {1, 2};
     out.firstError = "c:\\T_pos\\pos01\\unload.flr: нет такой папки";
     EXPECT_EQ(reg::MissedMessage(out),
-              "Запрос не отправлен на кассы №1, №2.\nНе могу записать c:\\T_pos\\pos01\\unload.flr: нет такой папки");
+              "Запрос не отправлен на кассы №1, №2.\nНе могу записать файл c:\\T_pos\\pos01\\unload.flr: нет такой папки");
 }
 
 } // namespace
