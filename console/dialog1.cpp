@@ -3,12 +3,12 @@
 #include "FormKit.h"
 #include "Gvar.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,7 +24,7 @@ const QStringList ConfirmationLines{
     QStringLiteral("Вы уверены, что хотите запросить отчет с касс еще "),
     QStringLiteral("раз?"),
 };
-constexpr int WaitStepMs = 50;
+constexpr int WaitStepMs = 50; // how often the wait looks whether it can end
 } // namespace
 
 TOKBottomDlg::TOKBottomDlg(QWidget *parent) : QDialog(parent)
@@ -69,6 +69,8 @@ void TOKBottomDlg::Answer(bool approved)
     ReportRequest().approved = approved;
     ReportRequest().answerGiven = true;
     hide();
+    if (wait_)
+        wait_->quit();
 }
 
 void TOKBottomDlg::OKBtnClick() { Answer(true); }
@@ -76,39 +78,29 @@ void TOKBottomDlg::CancelBtnClick() { Answer(false); }
 // Esc and the window's frame (QDialog closes through reject) answer "Нет".
 void TOKBottomDlg::reject() { CancelBtnClick(); }
 
-bool TOKBottomDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
-        quitRequested_ = true;
-    return QDialog::eventFilter(watched, event);
-}
-
 bool TOKBottomDlg::ConfirmReportRequest(const std::function<bool()> &programEnding)
 {
-    if (waiting_) {
+    if (wait_) {
         xr::form::ShowAndRaise(this);
         return false;
     }
-    waiting_ = true;
-    quitRequested_ = false;
-    QCoreApplication::instance()->installEventFilter(this);
     xr::form::ShowAndRaise(this);
     ReportRequest().answerGiven = false;
-    auto ending = [&] {
-        return quitRequested_ || QCoreApplication::closingDown() || (programEnding && programEnding());
-    };
-    while (!ReportRequest().answerGiven) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (ReportRequest().answerGiven)
-            break;
-        if (ending() || !isVisible()) {
-            // The program is ending, or the window went away without an answer.
-            Answer(false);
-            break;
-        }
-        QThread::msleep(WaitStepMs);
-    }
-    QCoreApplication::instance()->removeEventFilter(this);
-    waiting_ = false;
+    // A nested event loop keeps every window usable. It ends with the answer, when the
+    // window goes away without one, when the program is ending, and by itself when the
+    // application is asked to quit or exit (at once if that was asked before).
+    QEventLoop wait;
+    QTimer check;
+    check.setInterval(WaitStepMs);
+    connect(&check, &QTimer::timeout, &wait, [&] {
+        if (!isVisible() || (programEnding && programEnding()))
+            wait.quit();
+    });
+    check.start();
+    wait_ = &wait;
+    wait.exec();
+    wait_ = nullptr;
+    if (!ReportRequest().answerGiven)
+        Answer(false);
     return ReportRequest().approved;
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <functional>
 
+class QEventLoop;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,11 +17,11 @@ public:
     // For the report request of the main window (Button1, N10): shows the window, clears
     // the answer and waits for it while the other windows stay usable. The wait ends with
     // "Да" or "Нет", when the window is closed by its frame (that answers "Нет"), and when
-    // the program is ending (`programEnding` returns true or the application is asked to
-    // quit; that answers "Нет" too). Returns the request-approved flag. A second call
+    // the program is ending (`programEnding` returns true, or the application is asked to
+    // quit or exit; that answers "Нет" too). Returns the request-approved flag. A second call
     // while one waits only brings the window to the front and returns false.
     bool ConfirmReportRequest(const std::function<bool()> &programEnding);
-    bool Waiting() const { return waiting_; }
+    bool Waiting() const { return wait_ != nullptr; }
 
     QLabel *Label1 = nullptr;         // "Внимание!!!"
     QPlainTextEdit *Memo1 = nullptr;  // the nine lines
@@ -33,11 +34,7 @@ public:
     // Esc and closing the window by its frame answer "Нет".
     void reject() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void Answer(bool approved);
-    bool waiting_ = false;
-    bool quitRequested_ = false;
+    QEventLoop *wait_ = nullptr; // the wait for the answer while it runs
 };

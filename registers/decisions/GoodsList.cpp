@@ -4,6 +4,7 @@
 #include "ExchangeContract.h"
 #include "Paths.h"
 #include "RegisterFiles.h"
+#include "TableWalk.h"
 
 #include <QFile>
 
@@ -114,19 +115,6 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
     ExportOutcome outcome;
     if (registers.isEmpty())
         return outcome;
-    try {
-        dbf.SetTableName(exchange::CatalogueTable);
-        dbf.SetExclusive(false);
-        dbf.Open();
-    } catch (const ED &e) {
-        try {
-            if (dbf.Active())
-                dbf.Close();
-        } catch (const ED &) {
-        }
-        outcome.error = QStringLiteral("Не могу открыть БД ") + exchange::CatalogueTable + QLatin1Char('\n') + e.Message();
-        return outcome;
-    }
 
     std::vector<Output> outputs; // the registers still in the export, in order
     // Register outputs[i] fails: it and those after it get nothing (their temporary files
@@ -143,11 +131,6 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
         }
         outputs.resize(i);
     };
-    auto dropAll = [&](const QString &error) {
-        if (!outputs.empty())
-            fail(0, error);
-        outcome.error = error;
-    };
     QByteArray chunk;
     constexpr qsizetype ChunkBytes = 256 * 1024;
     auto flush = [&] {
@@ -160,8 +143,7 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
         chunk.resize(0);
     };
 
-    try {
-        const int records = dbf.RecordCount();
+    const storage::WalkReport report = storage::WithSharedTable(dbf, exchange::CatalogueTable, [&](storage::WalkReport &walk) {
         dbf.First(); // an empty catalogue ends the export here, before any file
 
         QList<int> chosen = registers;
@@ -173,36 +155,41 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
             o.hostFinal = platform::hostPath(o.winPath);
             o.hostTemp = o.hostFinal + QStringLiteral(".tmp");
             o.file = std::make_unique<QFile>(o.hostTemp);
-            if (!o.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-                const QString why = FileProblem(*o.file);
-                outputs.push_back(std::move(o));
+            const bool opened = o.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+            const QString why = opened ? QString() : FileProblem(*o.file);
+            outputs.push_back(std::move(o));
+            if (!opened) {
                 fail(outputs.size() - 1, cannotWrite(outputs.back(), why));
                 break;
             }
-            outputs.push_back(std::move(o));
         }
 
         chunk.reserve(ChunkBytes + 4096);
         chunk = GoodsListHead();
         CatalogueValues f;
         static constexpr int fieldOrder[] = {6, 7, 8, 9, 10, 1, 2, 3, 11};
-        for (int k = 1; k <= records && !outputs.empty(); ++k) {
-            if (k > 1)
-                dbf.Next();
+        storage::WalkRecords(dbf, [&](int) {
+            if (outputs.empty())
+                return false;
             for (int field : fieldOrder)
                 dbf.GetFieldData(field, f[size_t(field)]);
             AppendGoodsLines(f, chunk);
             if (chunk.size() >= ChunkBytes)
                 flush();
-        }
+            return true;
+        }, walk);
         if (!outputs.empty())
             flush();
-    } catch (const ED &e) {
-        dropAll(e.Message());
+    });
+    if (!report.opened) {
+        outcome.error = QStringLiteral("Не могу открыть БД ") + exchange::CatalogueTable + QLatin1Char('\n') + report.error;
+        return outcome;
     }
-    try {
-        dbf.Close();
-    } catch (const ED &) {
+    if (!report.error.isEmpty()) {
+        // A table error (no records, too few fields) reaches every register alike.
+        if (!outputs.empty())
+            fail(0, report.error);
+        outcome.error = report.error;
     }
 
     // Each complete demo.spr goes into place, then its load.flz, register by register.

@@ -294,9 +294,11 @@ TEST_F(Requests, WaitEndsWhenTheProgramCloses)
     } cases[] = {
         {"main window closed", [](TForm1 &f) { f.close(); }},
         {"application asked to quit", [](TForm1 &) { QCoreApplication::quit(); }},
+        {"application asked to exit", [](TForm1 &) { QCoreApplication::exit(0); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QTest::qWait(20); // what the previous case left pending (its main window asks to quit)
         form_.reset();
         form_ = std::make_unique<TForm1>();
         form_->SetWindows(windows_->typed);
