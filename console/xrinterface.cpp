@@ -15,12 +15,17 @@
 #include "Tping.h"
 #include "UiDump.h"
 #include "Processes.h"
+#include "ReportRequest.h"
 #include "ShellFolders.h"
 
+#include "Unit16.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
 #include "Unit7.h"
+#include "dialog1.h"
 #include "dialog2.h"
 #include "kass_book.h"
 #include "mail.h"
@@ -82,6 +87,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(BConnect, &QPushButton::clicked, this, &TForm1::BConnectClick);
     connect(BDisconnect, &QPushButton::clicked, this, &TForm1::BDisconnectClick);
     connect(btn1, &QPushButton::clicked, this, &TForm1::btn1Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
 
     FormCreate();
 }
@@ -190,14 +197,14 @@ void TForm1::BuildMenu()
     QMenu *reports = bar->addMenu(QStringLiteral("Отчеты"));
     N7 = item(reports, "N7", QStringLiteral("Статистика"), &TForm1::N7Click, QKeySequence(Qt::CTRL | Qt::Key_O));
     QMenu *request = reports->addMenu(QStringLiteral("Отправить запрос"));
-    N10 = item(request, "N10", QStringLiteral("Не выгруженные отчеты"), [] {});
-    N11 = item(request, "N11", QStringLiteral("За период"), [] {});
-    N12 = item(request, "N12", QStringLiteral("Полная выгрузка"), [] {});
+    N10 = item(request, "N10", QStringLiteral("Не выгруженные отчеты"), &TForm1::N10Click);
+    N11 = item(request, "N11", QStringLiteral("За период"), &TForm1::N11Click);
+    N12 = item(request, "N12", QStringLiteral("Полная выгрузка"), &TForm1::N12Click);
     QMenu *docs = bar->addMenu(QStringLiteral("Документы"));
     N29 = item(docs, "N29", QStringLiteral("Кассовая книга"), &TForm1::N29Click);
-    N30 = item(docs, "N30", QStringLiteral("Запросить остатки из центральной БД"), [] {});
-    N31 = item(docs, "N31", QStringLiteral("Запросить документы из Центральной БД"), [] {});
-    N32 = item(docs, "N32", QStringLiteral("Запросить документы в развернутом виде"), [] {});
+    N30 = item(docs, "N30", QStringLiteral("Запросить остатки из центральной БД"), &TForm1::N30Click);
+    N31 = item(docs, "N31", QStringLiteral("Запросить документы из Центральной БД"), &TForm1::N31Click);
+    N32 = item(docs, "N32", QStringLiteral("Запросить документы в развернутом виде"), &TForm1::N32Click);
     QMenu *inet = bar->addMenu(QStringLiteral("Интернет"));
     N15 = item(inet, "N15", QStringLiteral("Подключиться"), &TForm1::N15Click,
                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
@@ -480,4 +487,101 @@ void TForm1::DisconnectTTimer()
 {
     DisconnectT->stop();
     AppendLog(xr::connection::AutoDisconnect(GetProcessList(), startShown));
+}
+
+// ---- Requests ----------------------------------------------------------------------
+
+namespace {
+void showNotice(TLiveLabel *label, const QString &text, int pointSize)
+{
+    QFont f = label->font();
+    f.setPointSize(pointSize);
+    label->setFont(f);
+    label->setText(text);
+    label->show();
+}
+} // namespace
+
+void TForm1::Button1Click() { RequestReports(); }
+void TForm1::N10Click() { RequestReports(); }
+
+// The reports of all registers, at most once in 12 hours without asking.
+void TForm1::RequestReports()
+{
+    namespace rq = xr::requests;
+    using xr::platform::fileExists;
+    using xr::platform::readFile;
+    using xr::platform::writeFile;
+    TOKBottomDlg *confirm = windows_.OKBottomDlg;
+    if (confirm && confirm->Waiting()) { // a request waits for its answer already
+        xr::form::ShowAndRaise(confirm);
+        return;
+    }
+    TReportRequest &state = ReportRequest();
+
+    if (!fileExists(xr::exchange::RequestDateFile))
+        writeFile(xr::exchange::RequestDateFile, rq::StampFileContent(DateTimeStamp()));
+    QByteArray stored;
+    rq::RequestStep step = rq::RequestStep::Unreadable;
+    if (readFile(xr::exchange::RequestDateFile, stored, 4096))
+        step = rq::TwelveHourRule(rq::FirstLine(stored), DateTimeStamp());
+    if (step == rq::RequestStep::Unreadable)
+        ShowMessage(rq::StampUnreadable, this); // then the user decides, as within 12 hours
+    if (step == rq::RequestStep::Send) {
+        state.approved = true;
+    } else if (confirm) {
+        Button1->setEnabled(false);
+        confirm->ConfirmReportRequest([this] { return EndRequested(); });
+        Button1->setEnabled(true);
+    }
+    if (!state.approved || EndRequested())
+        return;
+
+    if (!writeFile(xr::exchange::ReportsRequest, QByteArray())) {
+        ShowMessage(rq::NoDiskAccess, this);
+        return;
+    }
+    writeFile(xr::exchange::RequestDateFile, rq::StampFileContent(DateTimeStamp())); // a failure here changes nothing
+    Button1->setEnabled(false);
+    showNotice(Label5, rq::ReportRequestSent, rq::SentNoticePointSize);
+    Timer4->start();
+}
+
+void TForm1::Timer4Timer()
+{
+    Timer4->stop();
+    showNotice(Label5, xr::requests::RestartForNextRequest, xr::requests::RestartNoticePointSize);
+}
+
+void TForm1::N11Click()
+{
+    if (windows_.Form5)
+        windows_.Form5->OpenFromMenu();
+}
+
+void TForm1::N12Click()
+{
+    if (windows_.Form6)
+        windows_.Form6->OpenFromMenu();
+}
+
+void TForm1::N32Click()
+{
+    if (windows_.Form16)
+        windows_.Form16->OpenFromMenu();
+}
+
+void TForm1::N30Click() { RequestFromCentral(N30, xr::requests::StockBalancesRequest()); }
+void TForm1::N31Click() { RequestFromCentral(N31, xr::requests::DocumentsRequest()); }
+
+// An empty request file for the exchange module; the item is disabled once it is written.
+void TForm1::RequestFromCentral(QAction *item, const xr::requests::CentralRequest &request)
+{
+    if (!xr::platform::writeFile(request.file, QByteArray())) {
+        ShowMessage(xr::requests::NoDiskAccess, this);
+        return;
+    }
+    ShowMessage(request.sent, this);
+    ShowMessage(request.whereTo, this);
+    item->setEnabled(false);
 }

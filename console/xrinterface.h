@@ -15,6 +15,9 @@ class QPushButton;
 class QTimer;
 class TLiveLabel;
 class Tping;
+namespace xr::requests {
+struct CentralRequest;
+}
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -110,6 +113,16 @@ public slots:
     void N16Click();
     void connecttimerTimer();
     void DisconnectTTimer();
+    // Requests: reports of the registers, the windows for a period and a full unload,
+    // stock balances and documents from the central database.
+    void Button1Click();
+    void N10Click();
+    void N11Click();
+    void N12Click();
+    void N30Click();
+    void N31Click();
+    void N32Click();
+    void Timer4Timer();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -123,6 +136,8 @@ private:
     void StopMonitor();
     void AppendLog(const QStringList &lines);
     void ShowList(QListWidget *list, const QStringList &lines, bool scrollToEnd);
+    void RequestReports();
+    void RequestFromCentral(QAction *item, const xr::requests::CentralRequest &request);
 
     TAppWindows windows_;
     bool endRequested_ = false;

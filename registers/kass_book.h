@@ -1,7 +1,16 @@
 #pragma once
-// Кассовая Книга: window of the console, created hidden at start; closing it only hides it.
+// Кассовая Книга: the close of each register's shift, recorded in base\kassbook.dbf
+// with the register's running amount. Created hidden at start; closing it only hides it.
+#include "DBF.h"
+
 #include <QWidget>
 
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimeEdit;
 class QTimer;
 
 class TForm15 : public QWidget {
@@ -12,5 +21,29 @@ public:
     // Sets the date and time pickers to now, shows the window, starts Timer1 (menu "Документы" / "Кассовая книга").
     void OpenFromMenu();
 
-    QTimer *Timer1 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    QComboBox *ComboBox1 = nullptr; // "ККМ"
+    QDateEdit *DateTimePicker1 = nullptr; // "Дата:"
+    QTimeEdit *DateTimePicker2 = nullptr; // "Время:"
+    QLineEdit *Edit1 = nullptr;        // "№ Отчета:"
+    QLineEdit *LabeledEdit1 = nullptr; // "Необнал. сумма на нач. смены", read-only
+    QLineEdit *LabeledEdit4 = nullptr; // "Сумма возвратов:"
+    QLineEdit *LabeledEdit5 = nullptr; // "Инкассация:"
+    QLineEdit *LabeledEdit2 = nullptr; // "Выручка"
+    QPushButton *Button2 = nullptr;    // "Записать"
+    QPushButton *Button1 = nullptr;    // "Выход"
+    QPushButton *Button3 = nullptr;    // "Сброс", no action
+    QTimer *Timer1 = nullptr;          // loads the window once after it is shown
+    TDBF DBF1{QStringLiteral("DBF1")}; // the list and the writing
+    TDBF DBF2{QStringLiteral("DBF2")}; // the register lookup
+
+    void Timer1Timer();
+    void ComboBox1Select();
+    void Button2Click();
+    void Button1Click();
+
+private:
+    void LoadWindow();
+    void ResetRegisters();
+    int npos_ = 0; // NPOS of config.ini, read at the first load
 };

@@ -3,6 +3,7 @@
 
 #include "CodePage.h"
 #include "DBF.h"
+#include "ExchangeContract.h"
 #include "FtpResponder.h"
 #include "IniFile.h"
 #include "Paths.h"
@@ -28,6 +29,8 @@ const QString kReportRequest = QStringLiteral("loadtrz.pos");
 const QString kReportRequestClaimed = QStringLiteral("temp/loadtrz.pos.work");
 const QString kBalancesRequest = QStringLiteral("getinvent.f");
 const QString kDocumentsRequest = QStringLiteral("getdoc.f");
+const QString kDocumentList = xr::exchange::DocumentListRequest;
+const QString kDocumentListClaimed = QStringLiteral("temp/getdoc.lst.work");
 const QString kMailFlag = QStringLiteral("temp/getmail.txt");
 const QString kReceiptFlag = QStringLiteral("temp/downloading.txt");
 const QString kBalancesFlag = QStringLiteral("temp/downloading_inv.txt");
@@ -297,6 +300,7 @@ void ExchangeSim::tick()
     if (online) {
         claimRequest(kBalancesRequest, kBalancesFlag, invJob_, "остатки");
         claimRequest(kDocumentsRequest, kDocumentsFlag, docJob_, "документы");
+        handleDocumentList();
         for (Job *j : {&mailJob_, &receiptJob_, &invJob_, &docJob_})
             if (j->active)
                 j->remainingMs -= dt;
@@ -385,6 +389,45 @@ void ExchangeSim::claimRequest(const QString &request, const QString &flag, Job 
     const QString name = QString::fromUtf8(what);
     startJob(job, flag, cfg_.requestMs, name + QStringLiteral(": получен запрос ") + request + QStringLiteral(", начата закачка"));
     QFile::remove(request);
+}
+
+// getdoc.lst: one "<number>;<type>;<dd.MM.yyyy>" line per document, code page 1251.
+// Taken away first (a list the console writes meanwhile is kept for the next tick),
+// then every requested document is logged.
+void ExchangeSim::handleDocumentList()
+{
+    if (QFile::exists(kDocumentList)) {
+        QFile::remove(kDocumentListClaimed);
+        if (!QFile::rename(kDocumentList, kDocumentListClaimed)) {
+            log(QStringLiteral("не могу забрать getdoc.lst"));
+            return;
+        }
+    }
+    QFile claimed(kDocumentListClaimed);
+    if (!claimed.exists())
+        return;
+    if (!claimed.open(QIODevice::ReadOnly)) {
+        log(QStringLiteral("не могу прочитать getdoc.lst, повторю позже"));
+        return;
+    }
+    const QString text = xr::platform::decode(claimed.readAll(), xr::platform::CodePage::Win1251);
+    claimed.close();
+    int count = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QStringList f = line.split(QLatin1Char(';'));
+        if (f.size() != 3 || f[0].isEmpty() || !QDate::fromString(f[2], QStringLiteral("dd.MM.yyyy")).isValid()) {
+            log(QStringLiteral("документы по списку: непонятная строка \"%1\"").arg(line));
+            continue;
+        }
+        log(QStringLiteral("документы по списку: запрошен %1 № %2 от %3").arg(f[1], f[0], f[2]));
+        ++count;
+    }
+    claimed.remove();
+    log(QStringLiteral("документы по списку getdoc.lst: запрошено %1").arg(count));
 }
 
 bool ExchangeSim::finishMail()

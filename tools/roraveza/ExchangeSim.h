@@ -1,7 +1,7 @@
 #pragma once
 // The simulated exchange module: keeps the store's exchange tables, delivers head
 // office mail and receipts, sends reports and queued mail, answers the console's
-// requests (loadtrz.pos, getinvent.f, getdoc.f) and announces updates.
+// requests (loadtrz.pos, getinvent.f, getdoc.f, getdoc.lst) and announces updates.
 //
 // Everything happens in small steps on one timer. A step opens the tables it needs
 // in shared mode, works and closes them again; when a table cannot be opened (the
@@ -61,6 +61,7 @@ private:
     // Requests of the console.
     void handleReportRequest();
     void claimRequest(const QString &request, const QString &flag, Job &job, const char *what);
+    void handleDocumentList();
 
     // Jobs with a flag file.
     void startJob(Job &job, const QString &flag, int durationMs, const QString &what);

@@ -428,6 +428,31 @@ INSTANTIATE_TEST_SUITE_P(BalancesAndDocuments, ArchiveRequest,
                          ::testing::Values(ArchiveCase{"getinvent.f", "temp/downloading_inv.txt", "ostatki_"},
                                            ArchiveCase{"getdoc.f", "temp/downloading_doc.txt", "docs_"}));
 
+TEST(StandInRequests, DocumentListIsTakenOnlineAndEveryDocumentLogged)
+{
+    StandInStore store;
+    const QString list = "17;ПеремещениеТоваров;05.03.2009\r\nПТ-18;ВводИзлишковТоваров;28.02.2009\r\nмусор\r\n";
+    store.write("getdoc.lst", xr::platform::encode(list, xr::platform::CodePage::Win1251).value());
+    store.start("roraveza.exe");
+    ASSERT_TRUE(waitFor([&] { return store.log().contains("запущен"); }));
+    QThread::msleep(300);
+    EXPECT_TRUE(store.exists("getdoc.lst")); // waits for the connection
+
+    store.setOnline(true);
+    ASSERT_TRUE(waitFor([&] { return store.log().contains("getdoc.lst: запрошено 2"); })) << store.log().toStdString();
+    EXPECT_FALSE(store.exists("getdoc.lst"));
+    EXPECT_FALSE(store.exists("temp/getdoc.lst.work"));
+    const QString log = store.log();
+    EXPECT_TRUE(log.contains("запрошен ПеремещениеТоваров № 17 от 05.03.2009")) << log.toStdString();
+    EXPECT_TRUE(log.contains("запрошен ВводИзлишковТоваров № ПТ-18 от 28.02.2009")) << log.toStdString();
+    EXPECT_TRUE(log.contains("непонятная строка \"мусор\"")) << log.toStdString();
+
+    // A list written later is taken as well.
+    store.write("getdoc.lst", xr::platform::encode(QString("19;ВводИзлишковТоваров;01.03.2009\r\n"),
+                                                   xr::platform::CodePage::Win1251).value());
+    ASSERT_TRUE(waitFor([&] { return store.log().contains("getdoc.lst: запрошено 1"); })) << store.log().toStdString();
+}
+
 TEST(StandInUpdater, AnnouncedUpdateIsRemovedOnlyAfterOnlineTime)
 {
     StandInStore store;

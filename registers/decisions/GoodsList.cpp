@@ -1,0 +1,220 @@
+#include "GoodsList.h"
+
+#include "CodePage.h"
+#include "ExchangeContract.h"
+#include "Paths.h"
+#include "RegisterFiles.h"
+#include "TableWalk.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace xr::registers {
+
+namespace cat = exchange::catalogue;
+
+namespace {
+
+// Unicode to code page 1251, one entry per UTF-16 unit; "?" where 1251 has no place.
+const std::array<char, 65536> &cp1251Table()
+{
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<char, 65536>>();
+        t->fill('?');
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString u = platform::decode(QByteArrayView(&byte, 1), platform::CodePage::Win1251);
+            if (u.size() == 1)
+                (*t)[u.at(0).unicode()] = byte;
+        }
+        return t;
+    }();
+    return *table;
+}
+
+void appendText(QStringView s, QByteArray &out)
+{
+    const auto &table = cp1251Table();
+    const qsizetype at = out.size();
+    out.resize(at + s.size());
+    char *dst = out.data() + at;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        *dst++ = u < 0x80 ? char(u) : table[u];
+    }
+}
+
+void appendLiteral(const char *s, QByteArray &out) { out.append(s); }
+
+void appendValue(const QString &v, QByteArray &out)
+{
+    appendText(v, out);
+    out.append(';');
+}
+
+// One output of the export: demo.spr under its temporary name, until it is renamed.
+struct Output {
+    int n = 0;
+    QString winPath;   // c:\pos\pos0<N>\demo.spr
+    QString hostFinal; // its host path
+    QString hostTemp;  // the temporary file beside it
+    std::unique_ptr<QFile> file;
+};
+
+QString cannotWrite(const Output &o, const QString &why)
+{
+    return QStringLiteral("Не могу записать файл ") + o.winPath + QStringLiteral(": ") + why;
+}
+
+} // namespace
+
+QByteArray GoodsListHead() { return QByteArrayLiteral("##@@&&\r\n#\r\n"); }
+
+void AppendGoodsLines(const CatalogueValues &f, QByteArray &out)
+{
+    int barcodes = 0;
+    for (int k = cat::FirstBarcode; k <= cat::LastBarcode; ++k)
+        barcodes += f[size_t(k)].isEmpty() ? 0 : 1;
+
+    const QString &code = f[cat::Code], &name = f[cat::Name], &price = f[cat::Price];
+    appendValue(code, out);
+    appendValue(f[cat::FirstBarcode], out);
+    appendValue(name, out);
+    appendValue(name, out);
+    appendText(price, out);
+    appendLiteral(";0;0;", out);
+    appendText(f[cat::ExportValue], out);
+    appendLiteral(";0;0;0;0;0;0;0;0;1;\r\n", out);
+    if (barcodes <= 1)
+        return;
+    for (int k = cat::FirstBarcode + 1; k <= cat::LastBarcode; ++k) {
+        const QString &barcode = f[size_t(k)];
+        if (barcode.isEmpty())
+            continue;
+        out.append('#');
+        appendValue(code, out);
+        appendValue(barcode, out);
+        appendValue(name, out);
+        appendValue(name, out);
+        appendText(price, out);
+        appendLiteral(";0;0;0;0;1;\r\n", out);
+    }
+}
+
+QString GoodsListPath(int n) { return exchange::RegisterExportFolder(n) + QLatin1Char('\\') + exchange::GoodsListFile; }
+QString GoodsListFlagPath(int n) { return exchange::RegisterExportFolder(n) + QLatin1Char('\\') + exchange::GoodsListFlag; }
+
+ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
+{
+    ExportOutcome outcome;
+    if (registers.isEmpty())
+        return outcome;
+
+    std::vector<Output> outputs; // the registers still in the export, in order
+    // Register outputs[i] fails: it and those after it get nothing (their temporary files
+    // go); the error is the one of the earliest register that failed.
+    int failedRegister = 0;
+    auto fail = [&](size_t i, const QString &error) {
+        if (failedRegister == 0 || outputs[i].n < failedRegister) {
+            failedRegister = outputs[i].n;
+            outcome.error = error;
+        }
+        for (size_t j = i; j < outputs.size(); ++j) {
+            outputs[j].file.reset();
+            QFile::remove(outputs[j].hostTemp);
+        }
+        outputs.resize(i);
+    };
+    QByteArray chunk;
+    constexpr qsizetype ChunkBytes = 256 * 1024;
+    auto flush = [&] {
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            if (outputs[i].file->write(chunk) != chunk.size()) {
+                fail(i, cannotWrite(outputs[i], outputs[i].file->errorString()));
+                break;
+            }
+        }
+        chunk.resize(0);
+    };
+
+    const storage::WalkReport report = storage::WithSharedTable(dbf, exchange::CatalogueTable, [&](storage::WalkReport &walk) {
+        dbf.First(); // an empty catalogue ends the export here, before any file
+
+        QList<int> chosen = registers;
+        std::sort(chosen.begin(), chosen.end());
+        for (int n : chosen) {
+            Output o;
+            o.n = n;
+            o.winPath = GoodsListPath(n);
+            o.hostFinal = platform::hostPath(o.winPath);
+            o.hostTemp = o.hostFinal + QStringLiteral(".tmp");
+            o.file = std::make_unique<QFile>(o.hostTemp);
+            const bool opened = o.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+            const QString why = opened ? QString() : FileProblem(*o.file);
+            outputs.push_back(std::move(o));
+            if (!opened) {
+                fail(outputs.size() - 1, cannotWrite(outputs.back(), why));
+                break;
+            }
+        }
+
+        chunk.reserve(ChunkBytes + 4096);
+        chunk = GoodsListHead();
+        CatalogueValues f;
+        static constexpr int fieldOrder[] = {6, 7, 8, 9, 10, 1, 2, 3, 11};
+        storage::WalkRecords(dbf, [&](int) {
+            if (outputs.empty())
+                return false;
+            for (int field : fieldOrder)
+                dbf.GetFieldData(field, f[size_t(field)]);
+            AppendGoodsLines(f, chunk);
+            if (chunk.size() >= ChunkBytes)
+                flush();
+            return true;
+        }, walk);
+        if (!outputs.empty())
+            flush();
+    });
+    if (!report.opened) {
+        outcome.error = QStringLiteral("Не могу открыть БД ") + exchange::CatalogueTable + QLatin1Char('\n') + report.error;
+        return outcome;
+    }
+    if (!report.error.isEmpty()) {
+        // A table error (no records, too few fields) reaches every register alike.
+        if (!outputs.empty())
+            fail(0, report.error);
+        outcome.error = report.error;
+    }
+
+    // Each complete demo.spr goes into place, then its load.flz, register by register.
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        Output &o = outputs[i];
+        o.file->close();
+        if (o.file->error() != QFile::NoError) {
+            fail(i, cannotWrite(o, o.file->errorString()));
+            break;
+        }
+        if (std::rename(QFile::encodeName(o.hostTemp).constData(), QFile::encodeName(o.hostFinal).constData()) != 0) {
+            fail(i, cannotWrite(o, QString::fromLocal8Bit(std::strerror(errno))));
+            break;
+        }
+        QFile flag(platform::hostPath(GoodsListFlagPath(o.n)));
+        if (!flag.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // demo.spr is in place but not announced; this register and the rest stop here.
+            fail(i, QStringLiteral("Не могу записать файл ") + GoodsListFlagPath(o.n) + QStringLiteral(": ") +
+                        flag.errorString());
+            break;
+        }
+        flag.close();
+        outcome.completed << o.n;
+    }
+    return outcome;
+}
+
+} // namespace xr::registers
