@@ -1,6 +1,8 @@
 #pragma once
 // Decisions of the request commands of the main window: the twelve-hour rule of the
 // report request over temp\dateflag.dt, and the two requests to the central database.
+#include "ExchangeContract.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,7 +33,8 @@ QByteArray StampFileContent(const QString &stamp);
 // Shown when temp\dateflag.dt cannot be read or holds no date-time; the confirmation
 // window then decides.
 inline const QString StampUnreadable =
-    QStringLiteral("Не удалось прочитать время последнего запроса отчета из файла temp\\dateflag.dt.");
+    QStringLiteral("Не удалось прочитать время последнего запроса отчета из файла ") + exchange::RequestDateFile +
+    QStringLiteral(".");
 inline const QString ReportRequestSent = QStringLiteral("Отправлен запрос на кассы. Ждите 5 минут...");
 inline const QString RestartForNextRequest =
     QStringLiteral("Чтобы запросить следующий отчет, перезапустите программу.");

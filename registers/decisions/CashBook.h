@@ -3,6 +3,7 @@
 // entries, the list lines, the lookup of a register's newest entry, the checks of a new
 // entry with the running amount, and the append of its record.
 #include "DBF.h"
+#include "ExchangeContract.h"
 
 #include <QDate>
 #include <QString>
@@ -14,8 +15,8 @@
 namespace xr::cashbook {
 
 // Messages.
-inline const QString CannotOpen = QStringLiteral("Не могу открыть БД base\\kassbook.dbf");
-inline const QString LookupCannotOpen = QStringLiteral("ComboSelect^ Не могу открыть БД base\\kassbook.dbf");
+inline const QString CannotOpen = QStringLiteral("Не могу открыть БД ") + exchange::CashBookTable;
+inline const QString LookupCannotOpen = QStringLiteral("ComboSelect^ ") + CannotOpen;
 inline const QString NoRegister = QStringLiteral("ККМ не выбрана!");
 inline const QString NoRevenue = QStringLiteral("Выручка не введена!");
 inline const QString BadRevenue = QStringLiteral("Выручка введена НЕ ВЕРНО!");
