@@ -57,6 +57,9 @@ int main(int argc, char *argv[])
     w.Form14 = create(new TForm14);
     w.Form15 = create(new TForm15);
     w.Form16 = create(new TForm16);
+    // Windows that drive another window get it as a typed pointer.
+    w.Form10->SetOrderWindow(w.Form11);
+    w.Form12->SetAttachmentViewer(w.Form13);
     form1->SetWindows(w);
 
     if (!form1->EndRequested())
