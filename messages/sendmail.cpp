@@ -66,8 +66,19 @@ TFontDialog::TFontDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-QFont TFontDialog::Font() const { return fonts_->currentFont(); }
-void TFontDialog::SetFont(const QFont &font) { fonts_->setCurrentFont(font); }
+QFont TFontDialog::Font() const { return font_; }
+
+void TFontDialog::SetFont(const QFont &font)
+{
+    font_ = font;
+    fonts_->setCurrentFont(font);
+}
+
+void TFontDialog::accept()
+{
+    font_ = fonts_->currentFont();
+    QDialog::accept();
+}
 QColor TFontDialog::Colour() const { return colours_->currentData().value<QColor>(); }
 
 void TFontDialog::SetColour(const QColor &colour)
@@ -190,11 +201,12 @@ namespace {
 
 // What became of a sending after the checks.
 struct Sending {
-    enum Result { Queued, TableUnavailable, SubjectTooLong, NoFreeName, PackFailed, NotPlaced, NotRecorded };
+    enum Result { Queued, TableUnavailable, RecordTooWide, NoFreeName, PackFailed, NotPlaced, NotRecorded };
     Result result = TableUnavailable;
     QString package;
     QString error;   // the archiver's or the table's text
-    int width = 0;   // of the subject field
+    int field = 0;   // the field the record does not fit, and its width
+    int width = 0;
 };
 
 // Builds temp\<package> from the working files; the archiver's error text on failure
@@ -224,12 +236,6 @@ QString buildPackage(const QString &package)
 void queue(TDBF &dbf, const QString &subject, const QString &recipients, Sending &s)
 {
     namespace mu = ex::mail_up;
-    const int width = dbf.FieldInfo(mu::Subject).Width;
-    if (subject.size() > width) {
-        s.result = Sending::SubjectTooLong;
-        s.width = width;
-        return;
-    }
     std::optional<QString> last;
     if (dbf.RecordCount() > 0) {
         dbf.Last();
@@ -239,6 +245,18 @@ void queue(TDBF &dbf, const QString &subject, const QString &recipients, Sending
         last, [](const QString &n) { return xr::platform::fileExists(ex::MailUploadFolder + n); });
     if (!name) {
         s.result = Sending::NoFreeName;
+        return;
+    }
+    // The record must fit before anything is placed: a record refused after Append would
+    // leave the package without its record.
+    const QStringList fields = cp::QueuedRecord(*name, DateTimeStamp(), subject, recipients);
+    QList<int> widths;
+    for (int f = 1; f <= dbf.FieldCount(); ++f)
+        widths << dbf.FieldInfo(f).Width;
+    if (const int unfit = cp::FirstUnfitField(fields, widths)) {
+        s.result = Sending::RecordTooWide;
+        s.field = unfit;
+        s.width = int(widths.value(unfit - 1, -1));
         return;
     }
     s.package = *name;
@@ -257,7 +275,6 @@ void queue(TDBF &dbf, const QString &subject, const QString &recipients, Sending
     }
     try {
         dbf.Append();
-        const QStringList fields = cp::QueuedRecord(s.package, DateTimeStamp(), subject, recipients);
         for (int f = 0; f < fields.size(); ++f)
             dbf.SetFieldData(f + 1, fields[f]);
         dbf.Post();
@@ -318,7 +335,11 @@ void TForm14::Button4Click()
         Edit1->clear();
         break;
     case Sending::TableUnavailable: ShowMessage(cp::TableUnavailableMessage(), this); break;
-    case Sending::SubjectTooLong: ShowMessage(cp::SubjectTooLongMessage(s.width), this); break;
+    case Sending::RecordTooWide:
+        ShowMessage(s.field == ex::mail_up::Subject ? cp::SubjectTooLongMessage(s.width)
+                                                    : cp::FieldTooNarrowMessage(s.field, s.width),
+                    this);
+        break;
     case Sending::NoFreeName: ShowMessage(cp::NoFreeNameMessage(), this); break;
     case Sending::PackFailed: ShowMessage(s.error, this); break;
     case Sending::NotPlaced: ShowMessage(cp::NotPlacedMessage(s.package), this); break;

@@ -32,7 +32,13 @@ public:
     QColor Colour() const;
     void SetColour(const QColor &colour); // one of the sixteen; another colour is added to the list
 
+    // Takes over what the user chose.
+    void accept() override;
+
 private:
+    // The font given or last chosen: the chooser shows the nearest installed one, the
+    // font itself stays as it was set until the user confirms a choice.
+    QFont font_;
     QFontDialog *fonts_ = nullptr;
     QComboBox *colours_ = nullptr;
 };

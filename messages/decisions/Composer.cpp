@@ -35,6 +35,14 @@ QString SubjectTooLongMessage(int width)
     return QStringLiteral("Тема сообщения длиннее %1 знаков. Сообщение не отправлено.").arg(width);
 }
 
+QString FieldTooNarrowMessage(int field, int width)
+{
+    const QString what = width < 0 ? QStringLiteral("нет поля %1").arg(field)
+                                   : QStringLiteral("в поле %1 помещается только %2 знаков").arg(field).arg(width);
+    return QStringLiteral("Сообщение не отправлено: в таблице ") + ex::MailUpTable + QLatin1Char(' ') + what +
+           QLatin1Char('.') + kKept;
+}
+
 QString TableUnavailableMessage()
 {
     return QStringLiteral("Сообщение не отправлено: не могу открыть ") + ex::MailUpTable + QLatin1Char('.') + kKept;
@@ -112,6 +120,14 @@ QString RecipientsText(const QStringList &recipients)
     for (const QString &r : recipients)
         out += r + QLatin1Char(';');
     return out;
+}
+
+int FirstUnfitField(const QStringList &fields, const QList<int> &widths)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (i >= widths.size() || fields[i].size() > widths[i])
+            return i + 1;
+    return 0;
 }
 
 QStringList QueuedRecord(const QString &package, const QString &stamp, const QString &subject,

@@ -23,6 +23,8 @@ inline const QString Sent = QStringLiteral("Сообщение отправле�
 // window for another try.
 QString UnwritableSubjectMessage(const QString &characters);
 QString SubjectTooLongMessage(int width);
+// A field of the record that the table cannot hold (width -1: the table has no such field).
+QString FieldTooNarrowMessage(int field, int width);
 QString TableUnavailableMessage();
 QString NoFreeNameMessage();
 QString NotPlacedMessage(const QString &package);
@@ -54,5 +56,9 @@ QString RecipientsText(const QStringList &recipients);
 // Fields 1..6 of the record of a queued message (sent flag and field 6 "0").
 QStringList QueuedRecord(const QString &package, const QString &stamp, const QString &subject,
                          const QString &recipients);
+
+// The first field (1-based) whose value is longer than the table's field of that number,
+// or that the table lacks; 0 when the record fits. widths: the table's field widths.
+int FirstUnfitField(const QStringList &fields, const QList<int> &widths);
 
 } // namespace xr::composer

@@ -79,4 +79,24 @@ TEST(ComposerDecisions, QueuedRecordFieldsByPosition)
               (QStringList{"messg00007.zip", "05.12.2006 21:15:03", "0", "Тема", "Всем;", "0"}));
 }
 
+TEST(ComposerDecisions, TheRecordMustFitTheTablesFields)
+{
+    const QStringList record = QueuedRecord("messg00007.zip", "05.12.2006 21:15:03", "Тема", "Всем;");
+    const struct {
+        const char *name;
+        QList<int> widths;
+        int unfit;
+    } cases[] = {
+        {"the exchange module's table", {20, 30, 1, 254, 254, 1}, 0},
+        {"exactly as wide as the values", {14, 19, 1, 4, 5, 1}, 0},
+        {"package name field too narrow", {13, 30, 1, 254, 254, 1}, 1},
+        {"subject field too narrow", {20, 30, 1, 3, 254, 1}, 4},
+        {"recipients field too narrow", {20, 30, 1, 254, 4, 1}, 5},
+        {"a field missing", {20, 30, 1, 254, 254}, 6},
+        {"more fields are no obstacle", {20, 30, 1, 254, 254, 1, 10}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FirstUnfitField(record, c.widths), c.unfit) << c.name;
+}
+
 } // namespace
