@@ -146,9 +146,9 @@ void TForm12::ShowMessageRow(int r)
         mb::UnpackMessage(DBF.GetFieldData(md::Package));
         if (xr::platform::fileExists(ex::InTemp(ex::BodyEntry))) {
             loadBody();
-            if (mb::MarksReadWhenShown(sg1->Cells(5, r), DBF.GetFieldData(md::ReadFlag))) {
+            if (mb::MarksReadWhenShown(sg1->Cells(mb::AttachmentColumn, r), DBF.GetFieldData(md::ReadFlag))) {
                 mb::MarkRead(DBF);
-                sg1->SetCells(4, r, mb::Yes);
+                sg1->SetCells(mb::ReadColumn, r, mb::Yes);
             }
         } else {
             RichEdit1->clear();
@@ -171,7 +171,7 @@ void TForm12::sg1SelectCell(int, int row)
 
 void TForm12::search(bool down)
 {
-    xr::search::SearchGrid(*sg1, 1, 5, down ? xr::search::Direction::Down : xr::search::Direction::Up,
+    xr::search::SearchGrid(*sg1, 1, mb::ListColumns - 1, down ? xr::search::Direction::Down : xr::search::Direction::Up,
                            LabeledEdit1->text());
 }
 
@@ -181,7 +181,7 @@ void TForm12::Button2Click() { search(true); }
 void TForm12::Button3Click()
 {
     const int r = CurrentMessageRow();
-    if (viewer_ && !sg1->Cells(0, r).isEmpty() && sg1->Cells(5, r) == mb::Has)
+    if (viewer_ && !sg1->Cells(0, r).isEmpty() && sg1->Cells(mb::AttachmentColumn, r) == mb::Has)
         viewer_->OpenAttachment();
 }
 

@@ -28,8 +28,7 @@ TForm10::TForm10(QWidget *parent) : QWidget(parent)
     sg1->SetColWidths({26, 59, 63, 136});
     sg1->SetDefaultRowHeight(16);
     sg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const QStringList header{QStringLiteral("№:"), QStringLiteral("Приказ:"), QStringLiteral("Поступлен."),
-                             QStringLiteral("Дата:")};
+    const QStringList header = od::HeaderCells();
     for (int c = 0; c < header.size(); ++c)
         sg1->SetCells(c, 0, header[c]);
 
@@ -107,7 +106,7 @@ void TForm10::buildList()
             break; // the list stays as far as it was built
         }
         sg1->GrowTo(i + 1);
-        sg1->SetRow(i, {QString::number(i), header->number, od::OrderKey(name), header->date});
+        sg1->SetRow(i, od::RowCells(i, name, *header));
     }
     sg1->EndUpdate();
     if (!unreadable.isEmpty())
@@ -118,20 +117,20 @@ void TForm10::sg1SelectCell(int, int row) { selectedRow_ = row; }
 
 void TForm10::Button1Click()
 {
-    const QString key = sg1->Cells(2, selectedRow_);
+    const QString key = sg1->Cells(od::KeyColumn, selectedRow_);
     if (key.isEmpty() || !orderWindow_)
         return;
     const QString path = od::OrdersFolder() + key + QStringLiteral(".txt");
     if (!QFileInfo(path).isFile())
         return;
-    orderWindow_->OpenOrder(path, sg1->Cells(1, selectedRow_));
+    orderWindow_->OpenOrder(path, sg1->Cells(od::NumberColumn, selectedRow_));
 }
 
 void TForm10::Button2Click() { hide(); }
 
 void TForm10::search(bool down)
 {
-    xr::search::SearchGrid(*sg1, 1, 3, down ? xr::search::Direction::Down : xr::search::Direction::Up,
+    xr::search::SearchGrid(*sg1, 1, od::LastColumn, down ? xr::search::Direction::Down : xr::search::Direction::Up,
                            LabeledEdit1->text());
 }
 

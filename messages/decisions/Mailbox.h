@@ -10,6 +10,8 @@ namespace xr::mailbox {
 
 inline constexpr int ListColumns = 6;
 inline constexpr int InitialRows = 25; // header and 24 data rows; one more per record beyond
+inline constexpr int ReadColumn = 4;       // "Прочитан:"
+inline constexpr int AttachmentColumn = 5; // "Вложение:"
 
 inline const QString No = QStringLiteral("Нет");   // "Прочитан:" / "Вложение:" for "0"
 inline const QString Yes = QStringLiteral("Да");   // "Прочитан:" for any other flag

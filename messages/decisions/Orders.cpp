@@ -124,6 +124,16 @@ QString TooLargeMessage(const QString &fileName)
 
 QString OrderKey(const QString &fileName) { return fileName.left(8); }
 
+QStringList HeaderCells()
+{
+    return {QStringLiteral("№:"), QStringLiteral("Приказ:"), QStringLiteral("Поступлен."), QStringLiteral("Дата:")};
+}
+
+QStringList RowCells(int i, const QString &fileName, const OrderHeader &header)
+{
+    return {QString::number(i), header.number, OrderKey(fileName), header.date};
+}
+
 FindResult FindNext(const QStringList &lines, const QString &s, int p)
 {
     FindResult r;

@@ -44,8 +44,15 @@ std::optional<OrderHeader> ReadOrderHeader(const QString &hostPath);
 QString UnreadableMessage(const QString &fileName);
 QString TooLargeMessage(const QString &fileName);
 
+// The list's columns: running number, order number, file key ("Поступлен."), date.
+inline constexpr int NumberColumn = 1;
+inline constexpr int KeyColumn = 2;
+inline constexpr int LastColumn = 3;
+QStringList HeaderCells();
 // Column "Поступлен.": the first eight characters of the file name.
 QString OrderKey(const QString &fileName);
+// The cells of list row i for the order file `fileName` with this header.
+QStringList RowCells(int i, const QString &fileName, const OrderHeader &header);
 
 // "Найти далее": the search text s from position p of the text (lines joined by CR LF,
 // offsets from 0), letter case ignored.

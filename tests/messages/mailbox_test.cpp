@@ -155,6 +155,7 @@ TEST_F(Mailbox, FortyRecordsGrowTheGridAndMessageOneIsShownAndRead)
     EXPECT_EQ(mailbox.sg1->Cells(0, 40), "40");
     EXPECT_EQ(mailbox.sg1->Cells(2, 40), "81");
     EXPECT_EQ(body(), "Привет, магазин! Ёлки «в наличии».");
+    EXPECT_TRUE(mailbox.RichEdit1->isReadOnly());
     // A message without attachment is read once its text has been shown.
     EXPECT_EQ(mailbox.sg1->Cells(4, 1), "Да");
     EXPECT_EQ(flag(1), "1");
