@@ -43,13 +43,11 @@ void scan(const QString &folder, const QStringList &filters, QStringList &names,
     }
 }
 
-QChar lower(QChar c) { return c.toLower(); }
-
 QString lowered(QStringView s)
 {
     QString out(s.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < s.size(); ++i)
-        out[i] = lower(s[i]); // one character for one: offsets stay as they are
+        out[i] = s[i].toLower(); // one character for one: offsets stay as they are
     return out;
 }
 
@@ -155,7 +153,7 @@ FindResult FindNext(const QStringList &lines, const QString &s, int p)
     r.found = true;
     r.start = cursor;
     r.length = int(s.size());
-    r.nextPosition = cursor + r.length + 1; // one past the end, as the window always did
+    r.nextPosition = cursor + r.length + 1; // one past the end: an occurrence right after it is passed over
     return r;
 }
 
