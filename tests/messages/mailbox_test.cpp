@@ -320,4 +320,17 @@ TEST_F(Mailbox, UnsafeEntriesAndNamesWriteNothingOutsideTemp)
     EXPECT_EQ(flag(2), "0");
 }
 
+TEST_F(Mailbox, APackageOfTooManyEntriesIsNotUnpacked)
+{
+    store.mailDown({{"messg00001.zip", "d", "Много", "0", "0"}});
+    QList<std::tuple<QString, QByteArray, bool>> entries{{"text.rtf", mailtest::rtfOf("Текст"), false}};
+    for (int i = 0; i < 1000; ++i)
+        entries.append({QString("e%1").arg(i), "x", false});
+    store.craftedPackage("mail/download/messg00001.zip", entries);
+    open();
+    EXPECT_TRUE(body().isEmpty());
+    EXPECT_EQ(flag(1), "0");
+    EXPECT_TRUE(store.files("temp").isEmpty());
+}
+
 } // namespace
