@@ -407,12 +407,11 @@ private:
         case Dest::Body:
             if (st_.chars.hidden)
                 return;
-            if (!escaped && c == '\t') {
-                appendChar(u'\t');
+            if (uchar(c) < 0x20) { // control bytes carry no text; a tab is a tab
+                if (c == '\t')
+                    appendChar(u'\t');
                 return;
             }
-            if (!escaped && uchar(c) < 0x20)
-                return;
             if (!bytes_.isEmpty() && !(bytesProps_ == st_.chars))
                 flushBytes();
             bytesProps_ = st_.chars;
@@ -481,6 +480,15 @@ private:
     void appendChar(QChar c)
     {
         if (st_.dest != Dest::Body || st_.chars.hidden)
+            return;
+        const char16_t u = c.unicode();
+        if (u == QChar::ParagraphSeparator) {
+            paragraph();
+            return;
+        }
+        // Control characters and the ones a text document reserves for its own
+        // structure (frame marks, embedded objects) are not text.
+        if ((u < 0x20 && u != u'\t') || u == 0xFDD0 || u == 0xFDD1 || u == QChar::ObjectReplacementCharacter)
             return;
         flushBytes();
         if (!(textProps_ == st_.chars))
@@ -729,7 +737,7 @@ private:
                 out += "\\~";
             } else if (u >= 0x20 && u < 0x7f) {
                 out += char(u);
-            } else if (u < 0x20 || u == 0x7f || u == QChar::ObjectReplacementCharacter) {
+            } else if (u < 0x20 || u == QChar::ObjectReplacementCharacter) {
                 // control characters and embedded objects carry no text
             } else if (const auto b = xr::platform::encode(QStringView(&ch, 1), CodePage::Win1251)) {
                 static const char hex[] = "0123456789abcdef";

@@ -81,6 +81,9 @@ TEST(SheetView, DamagedOrForeignFilesLeaveTheSheetEmpty)
         {"header-only.xls", good.left(512)},
         {"scrambled.xls", flipped},
         {"zip.xls", QByteArray("PK\x03\x04", 4) + QByteArray(600, 'z')},
+        // A BIFF5 file on which FreeXL reads past a buffer of its own: harmless
+        // because FreeXL runs in a child process.
+        {"overread.xls", fixture("damaged_biff5.xls")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
