@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray out = xr::rtf::WriteRtf(doc);
     QTextDocument back;
     if (!xr::rtf::ReadRtf(out, back) || textOf(back) != textOf(doc)) {
-        std::fprintf(stderr, "round trip changed the text:\n%s\n", out.constData());
+        std::fprintf(stderr, "round trip changed the text:\n%s\n---- read:\n%s\n---- read back:\n%s\n", out.constData(),
+                     textOf(doc).toUtf8().constData(), textOf(back).toUtf8().constData());
         std::abort();
     }
     return 0;

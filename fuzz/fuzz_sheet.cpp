@@ -5,6 +5,8 @@
 #include "TSheetView.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <pthread.h>
 #include <sanitizer/common_interface_defs.h>
 
@@ -15,6 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     pthread_atfork(nullptr, nullptr, [] {
         __sanitizer_set_death_callback(nullptr);
         std::signal(SIGALRM, SIG_DFL);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2); // and without its report
     });
     return 0;
 }
