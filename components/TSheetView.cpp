@@ -4,10 +4,9 @@
 #include "Regional.h"
 
 #include <QAbstractTableModel>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHeaderView>
-
-#include <QDeadlineTimer>
 
 #include <freexl.h>
 

@@ -268,7 +268,7 @@ TEST(RtfWrite, EmptyDocumentAndUnsetSizes)
 
 // LibreOffice opens what the writer writes with the same text and formatting: the
 // document is converted to RTF by LibreOffice itself and read back here. Skipped where
-// LibreOffice is not installed (tests/components/fixtures/make_office_rtf.sh installs it).
+// LibreOffice is not installed (tests/components/fixtures/make_office_fixtures.sh installs it).
 TEST(RtfWrite, LibreOfficeReadsTheSameDocument)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
