@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstring>
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -297,6 +300,44 @@ TEST_F(ZipTest, CraftedNamesAreNeverExtractedOutsideOrIntoSubfolders)
     EXPECT_EQ(filesIn(path("store")), QStringList({"temp"}));
     EXPECT_EQ(filesIn(tmp.path()), QStringList({"crafted.zip", "store"}));
     EXPECT_FALSE(QFile::exists("/abs.txt"));
+}
+
+TEST_F(ZipTest, LinksAndFoldersAreNotExtracted)
+{
+    // Entries marked by a Unix zip as a symbolic link (its data is the target path) and
+    // as a folder, beside ordinary files with and without Unix attributes.
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path("a.zip")).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    const struct {
+        const char *name, *data;
+        zip_uint8_t opsys;
+        zip_uint32_t mode;
+    } entries[] = {
+        {"text.rtf", "/etc/passwd", ZIP_OPSYS_UNIX, S_IFLNK | 0777},
+        {"include.xls", "", ZIP_OPSYS_UNIX, S_IFDIR | 0755},
+        {"them.txt", "subject", ZIP_OPSYS_UNIX, S_IFREG | 0644},
+        {"dos.txt", "dos", ZIP_OPSYS_DOS, 0},
+    };
+    for (const auto &e : entries) {
+        zip_source_t *src = zip_source_buffer(za, e.data, strlen(e.data), 0);
+        const zip_int64_t idx = zip_file_add(za, e.name, src, 0);
+        ASSERT_GE(idx, 0);
+        zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, e.opsys, e.mode << 16);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+    QDir().mkpath(path("out"));
+
+    TZipArchiver r;
+    r.SetFileName(path("a.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("out"));
+    const auto res = r.ExtractFiles();
+    EXPECT_EQ(res.Extracted, QStringList({"them.txt", "dos.txt"}));
+    ASSERT_EQ(res.Skipped.size(), 2);
+    EXPECT_EQ(res.Skipped[0].Name, "text.rtf");
+    EXPECT_EQ(res.Skipped[1].Name, "include.xls");
+    EXPECT_EQ(filesIn(path("out")), QStringList({"dos.txt", "them.txt"}));
 }
 
 TEST_F(ZipTest, DamagedOrMissingArchivesGiveAClearError)
