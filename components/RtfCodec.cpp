@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 
 namespace xr::rtf {
@@ -122,6 +123,9 @@ public:
 
     void run()
     {
+        // One edit block: a view showing the document lays it out once, at the end,
+        // instead of after every insertion.
+        cursor_.beginEditBlock();
         stack_.reserve(MaxGroupDepth);
         while (pos_ < in_.size()) {
             const char c = in_[pos_];
@@ -407,12 +411,11 @@ private:
         case Dest::Body:
             if (st_.chars.hidden)
                 return;
-            if (!escaped && c == '\t') {
-                appendChar(u'\t');
+            if (uchar(c) < 0x20) { // control bytes carry no text; a tab is a tab
+                if (c == '\t')
+                    appendChar(u'\t');
                 return;
             }
-            if (!escaped && uchar(c) < 0x20)
-                return;
             if (!bytes_.isEmpty() && !(bytesProps_ == st_.chars))
                 flushBytes();
             bytesProps_ = st_.chars;
@@ -474,13 +477,31 @@ private:
         if (!(textProps_ == bytesProps_))
             flushText();
         textProps_ = bytesProps_;
+        const qsizetype from = text_.size();
         decodeAppend(bytes_, codePageOf(bytesProps_), text_);
         bytes_.clear();
+        // A decoder may give control characters for bytes it cannot map.
+        const auto kept = std::remove_if(text_.begin() + from, text_.end(), [](QChar c) { return !isText(c.unicode()); });
+        text_.truncate(kept - text_.begin());
+    }
+
+    // Control characters and the ones a text document reserves for its own structure
+    // (paragraph and frame marks, embedded objects) are not text.
+    static bool isText(char16_t u)
+    {
+        return (u >= 0x20 || u == u'\t') && u != QChar::ParagraphSeparator && u != 0xFDD0 && u != 0xFDD1 &&
+               u != QChar::ObjectReplacementCharacter;
     }
 
     void appendChar(QChar c)
     {
         if (st_.dest != Dest::Body || st_.chars.hidden)
+            return;
+        if (c == QChar::ParagraphSeparator) {
+            paragraph();
+            return;
+        }
+        if (!isText(c.unicode()))
             return;
         flushBytes();
         if (!(textProps_ == st_.chars))
@@ -550,6 +571,7 @@ private:
         flushText();
         if (pendingParagraphs_ == 0)
             applyAlignment();
+        cursor_.endEditBlock();
     }
 
     QByteArrayView in_;
@@ -729,7 +751,7 @@ private:
                 out += "\\~";
             } else if (u >= 0x20 && u < 0x7f) {
                 out += char(u);
-            } else if (u < 0x20 || u == 0x7f || u == QChar::ObjectReplacementCharacter) {
+            } else if (u < 0x20 || u == QChar::ObjectReplacementCharacter) {
                 // control characters and embedded objects carry no text
             } else if (const auto b = xr::platform::encode(QStringView(&ch, 1), CodePage::Win1251)) {
                 static const char hex[] = "0123456789abcdef";

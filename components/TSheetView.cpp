@@ -4,10 +4,21 @@
 #include "Regional.h"
 
 #include <QAbstractTableModel>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHeaderView>
 
 #include <freexl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,16 +61,6 @@ QString cellText(const FreeXL_CellValue &v)
     default: return QString();
     }
 }
-
-// Closes a FreeXL handle on every path.
-struct FreeXlHandle {
-    const void *h = nullptr;
-    ~FreeXlHandle()
-    {
-        if (h)
-            freexl_close(h);
-    }
-};
 
 } // namespace
 
@@ -189,28 +190,168 @@ void TSheetView::ClearRange(int row1, int col1, int row2, int col2, int kind)
         model_->clear(r1, c1, r2, c2, kind == 1);
 }
 
-std::optional<QVector<QString>> TSheetView::LoadCells(const QString &hostPath)
+namespace {
+
+// FreeXL runs in a child process of its own: a crafted workbook that trips the library
+// (FreeXL 1.0.6 reads past a buffer on some damaged BIFF5 files) or makes it loop or
+// allocate without end costs the child, never the console. The child hands back raw
+// cell values through a pipe; it calls nothing of Qt (other threads of the parent may
+// have held its locks at the fork).
+constexpr int kChildSeconds = 20;                         // a child still at work then is killed
+constexpr size_t kMaxTextBytes = 32767;                   // of one cell
+constexpr size_t kMaxStreamBytes = size_t(64) << 20;      // of all cells together
+constexpr quint32 kEndMark = 0xFFFFFFFFu;
+
+struct RawCell {
+    quint32 index; // row * MaxCols + col, 0-based
+    quint32 type;
+    qint32 intValue;
+    double doubleValue;
+    quint32 textBytes; // followed by the UTF-8 text
+};
+
+bool writeAllFd(int fd, const char *p, size_t n)
 {
-    FreeXlHandle xls;
-    if (freexl_open(QFile::encodeName(hostPath).constData(), &xls.h) != FREEXL_OK)
-        return std::nullopt;
-    unsigned int sheets = 0;
-    if (freexl_get_info(xls.h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
-        freexl_select_active_worksheet(xls.h, 0) != FREEXL_OK)
-        return std::nullopt;
-    unsigned int rows = 0;
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// In the child: the first worksheet's cells as RawCell records, then kEndMark.
+[[noreturn]] void childLoad(const char *path, int fd)
+{
+    const void *h = nullptr;
+    unsigned int sheets = 0, rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(xls.h, &rows, &cols) != FREEXL_OK)
-        return std::nullopt;
-    QVector<QString> texts(kCells);
-    const unsigned int lastRow = qMin<unsigned int>(rows, MaxRows);
-    const unsigned short lastCol = qMin<unsigned short>(cols, MaxCols);
+    if (freexl_open(path, &h) != FREEXL_OK || !h || freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK ||
+        sheets == 0 || freexl_select_active_worksheet(h, 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
+        ::_exit(1);
+    std::string out;
+    const unsigned int lastRow = std::min<unsigned int>(rows, TSheetView::MaxRows);
+    const unsigned short lastCol = std::min<unsigned short>(cols, TSheetView::MaxCols);
     for (unsigned int r = 0; r < lastRow; ++r)
         for (unsigned short c = 0; c < lastCol; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(xls.h, r, c, &v) == FREEXL_OK)
-                texts[cellIndex(int(r), c)] = cellText(v);
+            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK || v.type == FREEXL_CELL_NULL)
+                continue;
+            RawCell cell{quint32(cellIndex(int(r), c)), quint32(v.type), 0, 0.0, 0};
+            const char *text = nullptr;
+            if (v.type == FREEXL_CELL_INT)
+                cell.intValue = v.value.int_value;
+            else if (v.type == FREEXL_CELL_DOUBLE)
+                cell.doubleValue = v.value.double_value;
+            else if (v.value.text_value)
+                text = v.value.text_value;
+            if (text)
+                cell.textBytes = quint32(strnlen(text, kMaxTextBytes));
+            if (out.size() + sizeof cell + cell.textBytes > kMaxStreamBytes)
+                continue;
+            out.append(reinterpret_cast<const char *>(&cell), sizeof cell);
+            if (text)
+                out.append(text, cell.textBytes);
         }
+    out.append(reinterpret_cast<const char *>(&kEndMark), sizeof kEndMark);
+    ::_exit(writeAllFd(fd, out.data(), out.size()) ? 0 : 1);
+}
+
+// In the parent: everything the child writes, or nullopt when it failed, took too long
+// or wrote too much.
+std::optional<QByteArray> runChild(const QByteArray &path)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(kChildSeconds); // a safety net; the parent kills it at the deadline too
+        childLoad(path.constData(), fds[1]);
+    }
+    ::close(fds[1]);
+    QByteArray data;
+    bool ok = true;
+    QDeadlineTimer deadline(kChildSeconds * 1000);
+    char buf[64 * 1024];
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            ok = false; // deadline
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (size_t(data.size()) + size_t(n) > kMaxStreamBytes + sizeof(kEndMark)) {
+            ok = false;
+            break;
+        }
+        data.append(buf, n);
+    }
+    ::close(fds[0]);
+    if (!ok)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return data;
+}
+
+} // namespace
+
+std::optional<QVector<QString>> TSheetView::LoadCells(const QString &hostPath)
+{
+    const auto data = runChild(QFile::encodeName(hostPath));
+    if (!data || data->size() < qsizetype(sizeof kEndMark))
+        return std::nullopt;
+    QVector<QString> texts(kCells);
+    const char *p = data->constData();
+    const char *end = p + data->size() - sizeof kEndMark;
+    quint32 mark;
+    std::memcpy(&mark, end, sizeof mark);
+    if (mark != kEndMark)
+        return std::nullopt;
+    while (p < end) {
+        RawCell cell;
+        if (size_t(end - p) < sizeof cell)
+            return std::nullopt;
+        std::memcpy(&cell, p, sizeof cell);
+        p += sizeof cell;
+        if (cell.index >= quint32(kCells) || cell.textBytes > size_t(end - p))
+            return std::nullopt;
+        FreeXL_CellValue v;
+        v.type = uchar(cell.type);
+        QByteArray text(p, cell.textBytes);
+        p += cell.textBytes;
+        if (cell.type == FREEXL_CELL_INT)
+            v.value.int_value = cell.intValue;
+        else if (cell.type == FREEXL_CELL_DOUBLE)
+            v.value.double_value = cell.doubleValue;
+        else
+            v.value.text_value = text.constData();
+        texts[int(cell.index)] = cellText(v);
+    }
     return texts;
 }
 

@@ -233,6 +233,21 @@ TEST(RtfWrite, RoundTripKeepsTextAndFormatting)
     EXPECT_EQ(xr::rtf::WriteRtf(back), rtf);
 }
 
+TEST(RtfWrite, EveryCharacterSurvivesTheRoundTrip)
+{
+    // Printable ASCII and the RTF specials, DEL, the C1 range, Latin-1 and beyond,
+    // all of 1251, characters outside it, and a pair of surrogates.
+    QString text;
+    for (char16_t u = 0x20; u < 0x600; ++u)
+        text += QChar(u);
+    text += QString::fromUcs4(U"\u2116\u20AC\u2028x\uFFFD\U0001F600");
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(text);
+    QTextDocument back;
+    ASSERT_TRUE(xr::rtf::ReadRtf(xr::rtf::WriteRtf(doc), back));
+    EXPECT_EQ(back.toRawText(), doc.toRawText());
+}
+
 TEST(RtfWrite, EmptyDocumentAndUnsetSizes)
 {
     QTextDocument empty;
@@ -253,7 +268,7 @@ TEST(RtfWrite, EmptyDocumentAndUnsetSizes)
 
 // LibreOffice opens what the writer writes with the same text and formatting: the
 // document is converted to RTF by LibreOffice itself and read back here. Skipped where
-// LibreOffice is not installed (tests/components/fixtures/make_office_rtf.sh installs it).
+// LibreOffice is not installed (tests/components/fixtures/make_office_fixtures.sh installs it).
 TEST(RtfWrite, LibreOfficeReadsTheSameDocument)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));

@@ -81,6 +81,9 @@ TEST(SheetView, DamagedOrForeignFilesLeaveTheSheetEmpty)
         {"header-only.xls", good.left(512)},
         {"scrambled.xls", flipped},
         {"zip.xls", QByteArray("PK\x03\x04", 4) + QByteArray(600, 'z')},
+        // A BIFF5 file on which FreeXL reads past a buffer of its own: harmless
+        // because FreeXL runs in a child process.
+        {"overread.xls", fixture("damaged_biff5.xls")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,15 +101,20 @@ TEST(SheetView, DamagedOrForeignFilesLeaveTheSheetEmpty)
     EXPECT_TRUE(sheetIsEmpty(s));
 }
 
-TEST(SheetView, ALargerSheetShowsItsFirst5000RowsAnd20Columns)
+TEST(SheetView, ALargerSheetShowsItsFirst5000RowsAnd20ColumnsWithDatesAndNumbers)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString path = tmp.filePath("big.xls");
     // A BIFF8 workbook of 5003 rows and 22 columns, written by xlwt (Debian's python3-xlwt, installed by bootstrap).
     QProcess py;
-    py.start("/usr/bin/python3", {"-c", "import sys, xlwt\n"
+    py.start("/usr/bin/python3", {"-c", "import sys, datetime, xlwt\n"
                                         "b = xlwt.Workbook(encoding='utf-8'); ws = b.add_sheet('big')\n"
+                                        "d = xlwt.easyxf(num_format_str='DD.MM.YYYY')\n"
+                                        "dt = xlwt.easyxf(num_format_str='DD.MM.YYYY HH:MM:SS')\n"
+                                        "ws.write(1, 1, datetime.date(2024, 3, 5), d)\n"
+                                        "ws.write(1, 2, datetime.datetime(2024, 3, 5, 7, 8, 9), dt)\n"
+                                        "ws.write(1, 3, 1500.25)\n"
                                         "for c in range(22): ws.write(0, c, 'столбец %d' % (c + 1))\n"
                                         "for r in range(1, 5003): ws.write(r, 0, 'строка %d' % (r + 1))\n"
                                         "for c in range(1, 22): ws.write(4999, c, c + 1)\n"
@@ -122,6 +130,9 @@ TEST(SheetView, ALargerSheetShowsItsFirst5000RowsAnd20Columns)
     EXPECT_EQ(s.model()->rowCount(), 5000);
     EXPECT_EQ(s.model()->columnCount(), 20);
     EXPECT_EQ(s.Text(1, 20), "столбец 20");
+    EXPECT_EQ(s.Text(2, 2), "05.03.2024") << "dates and numbers in the regional formats";
+    EXPECT_EQ(s.Text(2, 3), "05.03.2024 7:08:09");
+    EXPECT_EQ(s.Text(2, 4), "1500,25");
     EXPECT_EQ(s.Text(5000, 1), "строка 5000");
     EXPECT_EQ(s.Text(5000, 20), "20");
     EXPECT_EQ(s.Text(5001, 1), "");
