@@ -62,6 +62,8 @@ int RunConsole(QApplication &app)
     w.Form14 = create(new TForm14);
     w.Form15 = create(new TForm15);
     w.Form16 = create(new TForm16);
+    w.Form10->SetOrderWindow(w.Form11);
+    w.Form12->SetAttachmentViewer(w.Form13);
     form1->SetWindows(w);
 
     int rc = 0;

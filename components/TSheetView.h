@@ -3,10 +3,15 @@
 // (1-based rows and columns, as the viewer addresses them) that reads a BIFF5 or BIFF8
 // workbook (include.xls) with FreeXL. A damaged or foreign file leaves the sheet empty;
 // a larger sheet shows its first 5000 x 20 cells.
+//
+// A view over a model of texts and per-cell fonts: no widget per cell.
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QTableView>
+#include <QVector>
+
+#include <optional>
 
 class TSheetModel;
 
@@ -19,7 +24,8 @@ public:
     TSheetView(QWidget *parent, const char *name, const QString &title);
     ~TSheetView() override;
 
-    // Empties the cells of the range (kind 1: contents and formats).
+    // Empties the cells of the range: kind 1 clears contents and formats, any other
+    // kind the contents only. The range is cut to the sheet.
     void ClearRange(int row1, int col1, int row2, int col2, int kind);
     // Reads the first sheet of the workbook at `winPath` (Windows-style or host path);
     // fileType is the viewer's file type code (4: Excel) and is left as it is. False when
@@ -34,6 +40,13 @@ public:
 
     // The text shown in a cell (empty outside the sheet).
     QString Text(int row, int col) const;
+    // The font of a cell (the view's own font when none was set).
+    QFont CellFont(int row, int col) const;
+
+    // The loader beneath Read: the texts of the first worksheet of the workbook at a
+    // host path, MaxRows x MaxCols of them row by row (cells beyond are left out), as the
+    // sheet shows them; nullopt when the file is not a workbook FreeXL can read.
+    static std::optional<QVector<QString>> LoadCells(const QString &hostPath);
 
 private:
     TSheetModel *model_;

@@ -82,6 +82,18 @@ qint64 longestNameIn(const QString &dir)
     return n > 0 ? qint64(n) : qint64(NAME_MAX);
 }
 
+// An entry that a Unix zip marks as a symbolic link, a folder or a device rather than
+// a regular file (its data would be the link's target, not a file's content).
+bool isLinkOrFolder(zip_t *za, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0 || opsys != ZIP_OPSYS_UNIX)
+        return false;
+    const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+    return type != 0 && type != S_IFREG;
+}
+
 bool maskMatchesAll(const QString &mask)
 {
     return mask.isEmpty() || mask == QLatin1String("*") || mask == QLatin1String("*.*");
@@ -333,6 +345,10 @@ TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
             skip(QStringLiteral("элемент зашифрован"));
+            continue;
+        }
+        if (isLinkOrFolder(za_, zip_uint64_t(i))) {
+            skip(QStringLiteral("элемент не является файлом"));
             continue;
         }
         const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;

@@ -15,8 +15,9 @@
 // Entries always sit at the archive's root under bare file names. Extraction is safe
 // against crafted archives: an entry whose name has a folder part ("/" or "\"), is "." or
 // "..", names a drive ("c:x"), is empty or is longer than the folder's file system takes
-// is skipped; an entry larger than MaxEntrySize, or one that would take the extracted
-// total over MaxTotalSize, is skipped;
+// is skipped, and so is one that a Unix zip marks as a link, a folder or a device; an
+// entry larger than MaxEntrySize, or one that would take the extracted total over
+// MaxTotalSize, is skipped;
 // every entry is written under a temporary name in BaseDir and renamed onto its own
 // name only when it has been read completely with a good checksum, so no half-written
 // file is ever left behind.

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstring>
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -110,6 +113,89 @@ TEST_F(ZipTest, RoundTripKeepsEntriesInOrderAndPassesOutsideTools)
     EXPECT_EQ(filesIn(path("out")), QStringList({"include.xls", "text.rtf", "them.txt"}));
 }
 
+// What the receiving side relies on: deflate at the maximum level, bare names at the
+// root, plain ZIP without Zip64 records or extra fields.
+TEST_F(ZipTest, PackagesAreDeflatedAtTheMaximumLevelWithoutZip64)
+{
+    QDir().mkpath(path("temp/sub"));
+    writeAll(path("temp/them.txt"), "\xD2\xE5\xEC\xE0\r\n");
+    writeAll(path("temp/sub/text.rtf"), QByteArray("{\\rtf1 body\\par}").repeated(100));
+    TZipArchiver z;
+    EXPECT_EQ(z.CompressionLevel(), 9) << "maximum by default";
+    z.SetFileName(path("temp/messg00001.zip"));
+    z.OpenArchive(TZipArchiver::TOpenMode::Create);
+    z.SetBaseDir(path("temp"));
+    z.AddFile("them.txt");
+    z.AddFile("sub\\text.rtf"); // stored under its bare name
+    z.AddData("include.xls", QByteArray());
+    z.CloseArchive();
+
+    const ToolResult info = RunTool("zipinfo", {path("temp/messg00001.zip")});
+    const QStringList lines = info.out.split('\n', Qt::SkipEmptyParts);
+    QStringList entries;
+    for (const QString &line : lines) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() == 9 && f[0].startsWith('-')) {
+            EXPECT_EQ(f[5], "defX") << "deflate, maximum compression: " << line.toStdString();
+            entries << f[8];
+        }
+    }
+    EXPECT_EQ(entries, QStringList({"them.txt", "text.rtf", "include.xls"})) << info.out.toStdString();
+    const ToolResult verbose = RunTool("zipinfo", {"-v", path("temp/messg00001.zip")});
+    EXPECT_EQ(verbose.out.count("length of extra field:                          0 bytes"), 3)
+        << verbose.out.toStdString();
+
+    // No Zip64 end record or locator, and no extra field in any header.
+    const QByteArray bytes = readAll(path("temp/messg00001.zip"));
+    EXPECT_FALSE(bytes.contains(QByteArray("PK\x06\x06", 4)));
+    EXPECT_FALSE(bytes.contains(QByteArray("PK\x06\x07", 4)));
+    auto le16 = [&](qsizetype at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    int headers = 0;
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4), ++headers)
+        EXPECT_EQ(le16(at + 30), 0) << "central header extra field at " << at;
+    EXPECT_EQ(headers, 3);
+    EXPECT_EQ(RunTool("unzip", {"-t", path("temp/messg00001.zip")}).exitCode, 0);
+}
+
+TEST_F(ZipTest, ReadsPackagesMadeByZip)
+{
+    QDir().mkpath(path("src"));
+    QDir().mkpath(path("out"));
+    writeAll(path("src/them.txt"), "subject\r\n");
+    writeAll(path("src/text.rtf"), QByteArray("{\\rtf1 x\\par}").repeated(50));
+    QProcess zip;
+    zip.setWorkingDirectory(path("src"));
+    zip.start("zip", {"-q", "-9", path("messg00042.zip"), "them.txt", "text.rtf"});
+    ASSERT_TRUE(zip.waitForFinished(30000));
+    ASSERT_EQ(zip.exitCode(), 0);
+
+    TZipArchiver r;
+    r.SetFileName(path("messg00042.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("out"));
+    EXPECT_EQ(r.ExtractFiles("*.*").Extracted, QStringList({"them.txt", "text.rtf"}));
+    r.CloseArchive();
+    EXPECT_EQ(readAll(path("out/text.rtf")), readAll(path("src/text.rtf")));
+}
+
+TEST_F(ZipTest, AFailedCloseLeavesNoPackageAndNoTemporaryFile)
+{
+    QDir().mkpath(path("temp"));
+    TZipArchiver z;
+    z.SetFileName(path("temp/messg00001.zip"));
+    z.OpenArchive(TZipArchiver::TOpenMode::Create);
+    z.AddData("them.txt", "x");
+    ASSERT_TRUE(QDir(path("temp")).removeRecursively()); // the folder is gone before the close
+    try {
+        z.CloseArchive();
+        FAIL() << "closing into a missing folder succeeded";
+    } catch (const EZipError &e) {
+        EXPECT_TRUE(e.Message().startsWith("CloseArchive: Не могу записать архив ")) << e.what();
+    }
+    EXPECT_FALSE(z.IsOpen());
+    EXPECT_EQ(filesIn(tmp.path()), QStringList());
+}
+
 TEST_F(ZipTest, WindowsStylePathsResolveAgainstTheCurrentFolder)
 {
     // The composer builds "temp\\messgNNNNN.zip" from "temp\\"; the mailbox extracts into
@@ -203,6 +289,44 @@ TEST_F(ZipTest, CraftedNamesAreNeverExtractedOutsideOrIntoSubfolders)
     EXPECT_EQ(filesIn(path("store")), QStringList({"temp"}));
     EXPECT_EQ(filesIn(tmp.path()), QStringList({"crafted.zip", "store"}));
     EXPECT_FALSE(QFile::exists("/abs.txt"));
+}
+
+TEST_F(ZipTest, LinksAndFoldersAreNotExtracted)
+{
+    // Entries marked by a Unix zip as a symbolic link (its data is the target path) and
+    // as a folder, beside ordinary files with and without Unix attributes.
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path("a.zip")).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    const struct {
+        const char *name, *data;
+        zip_uint8_t opsys;
+        zip_uint32_t mode;
+    } entries[] = {
+        {"text.rtf", "/etc/passwd", ZIP_OPSYS_UNIX, S_IFLNK | 0777},
+        {"include.xls", "", ZIP_OPSYS_UNIX, S_IFDIR | 0755},
+        {"them.txt", "subject", ZIP_OPSYS_UNIX, S_IFREG | 0644},
+        {"dos.txt", "dos", ZIP_OPSYS_DOS, 0},
+    };
+    for (const auto &e : entries) {
+        zip_source_t *src = zip_source_buffer(za, e.data, strlen(e.data), 0);
+        const zip_int64_t idx = zip_file_add(za, e.name, src, 0);
+        ASSERT_GE(idx, 0);
+        zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, e.opsys, e.mode << 16);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+    QDir().mkpath(path("out"));
+
+    TZipArchiver r;
+    r.SetFileName(path("a.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("out"));
+    const auto res = r.ExtractFiles();
+    EXPECT_EQ(res.Extracted, QStringList({"them.txt", "dos.txt"}));
+    ASSERT_EQ(res.Skipped.size(), 2);
+    EXPECT_EQ(res.Skipped[0].Name, "text.rtf");
+    EXPECT_EQ(res.Skipped[1].Name, "include.xls");
+    EXPECT_EQ(filesIn(path("out")), QStringList({"dos.txt", "them.txt"}));
 }
 
 TEST_F(ZipTest, DamagedOrMissingArchivesGiveAClearError)

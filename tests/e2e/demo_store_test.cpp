@@ -1,6 +1,6 @@
 // The console's main window against the real stand-ins in a demo store built by
 // tools/make_demo_store.sh, with fast intervals: going online after "Подключиться",
-// mail arriving, a queued package being sent.
+// mail arriving and read in the mailbox, a message written in the composer being sent.
 #include "DBF.h"
 #include "Gvar.h"
 #include "MonitorState.h"
@@ -8,6 +8,11 @@
 #include "StoreFixture.h"
 #include "TZipArchiver.h"
 #include "FormKit.h"
+#include "TSheetView.h"
+#include "TStringGrid.h"
+#include "mail.h"
+#include "mail2.h"
+#include "sendmail.h"
 #include "xrinterface.h"
 
 #include <QApplication>
@@ -17,8 +22,11 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +76,8 @@ protected:
         SetShowMessageHook([this](const QString &m) { messages_ << m; });
         MonitorState().SetSweepComplete(false);
         form_ = std::make_unique<TForm1>();
+        mailbox_.SetAttachmentViewer(&viewer_);
+        form_->SetWindows(TAppWindows{.Form12 = &mailbox_, .Form13 = &viewer_, .Form14 = &composer_});
         // The console reads config.ini beside its executable; here that is the test's
         // folder, so take the store's settings over by hand before the monitor starts.
         Settings().FtpHost = QStringLiteral("127.0.0.1");
@@ -75,14 +85,17 @@ protected:
     }
     void TearDown() override
     {
-        form_->btn1Click();
-        form_.reset();
-        QFile(QStringLiteral("terminate.txt")).open(QIODevice::WriteOnly);
-        QTest::qWait(1500); // the stand-ins end on terminate.txt
+        if (form_) { // set up in full
+            form_->btn1Click();
+            form_.reset();
+            QFile(QStringLiteral("terminate.txt")).open(QIODevice::WriteOnly);
+            QTest::qWait(1500); // the stand-ins end on terminate.txt
+        }
         SetShowMessageHook({});
         Settings() = TSettings{};
         MonitorState().SetInternetState(kInternetNotConnected);
-        QDir::setCurrent(cwd_);
+        if (!cwd_.isEmpty())
+            QDir::setCurrent(cwd_);
     }
     static bool GetProcessListHasNo(const QString &name) { return !::GetProcessList().contains(name); }
     QString status(int row) const
@@ -93,6 +106,9 @@ protected:
     QTemporaryDir dir_;
     QString store_, cwd_;
     QStringList messages_;
+    TForm12 mailbox_;
+    TForm13 viewer_;
+    TForm14 composer_;
     std::unique_ptr<TForm1> form_;
 };
 
@@ -131,24 +147,30 @@ TEST_F(DemoStore, GoesOnlineReceivesMailAndSendsQueuedPackage)
         << form_->p1->text().toStdString();
     EXPECT_EQ(form_->p1->cursor().shape(), Qt::PointingHandCursor);
 
-    // A message queued as the composer does it: the package, then its record with "0".
-    const QString package = QStringLiteral("mail\\upload\\messg00001.zip");
-    TZipArchiver zip;
-    zip.SetFileName(package);
-    zip.OpenArchive(TZipArchiver::TOpenMode::Create);
-    zip.AddData(QStringLiteral("them.txt"), QByteArray("\xD2\xE5\xF1\xF2")); // "Тест" in 1251
-    zip.AddData(QStringLiteral("text.rtf"), QByteArray("{\\rtf1 test}"));
-    zip.CloseArchive();
-    {
-        TDBF up;
-        up.SetTableName(QStringLiteral("base\\mail_up.dbf"));
-        up.Open();
-        up.Append();
-        up.SetFieldData(1, QStringLiteral("messg00001.zip"));
-        up.SetFieldData(3, QStringLiteral("0"));
-        up.Post();
-        up.Close();
-    }
+    // A click on the hint opens the mailbox: the delivered message with its text; it has an
+    // attachment, so it is read once the attachment has been viewed.
+    QTest::mouseClick(form_->p1, Qt::LeftButton);
+    ASSERT_TRUE(mailbox_.isVisible());
+    ASSERT_TRUE(waitUi([&] { return !mailbox_.Timer1->isActive(); }, 5000));
+    EXPECT_FALSE(mailbox_.sg1->Cells(1, 1).isEmpty());
+    EXPECT_EQ(mailbox_.sg1->Cells(5, 1), QStringLiteral("Есть"));
+    EXPECT_TRUE(mailbox_.RichEdit1->toPlainText().contains(QStringLiteral("Центральный офис")))
+        << mailbox_.RichEdit1->toPlainText().toStdString();
+    EXPECT_EQ(field(QStringLiteral("base\\mail_down.dbf"), 1, 4), QStringLiteral("0"));
+    mailbox_.Button3->click();
+    ASSERT_TRUE(waitUi([&] { return viewer_.isVisible() && !viewer_.Timer1->isActive(); }, 5000));
+    EXPECT_FALSE(viewer_.Sheet1->Text(1, 1).isEmpty()) << "the spreadsheet attachment is shown";
+    EXPECT_EQ(field(QStringLiteral("base\\mail_down.dbf"), 1, 4), QStringLiteral("1"));
+
+    // A message written in the composer is queued and the exchange module sends it.
+    form_->N27->trigger();
+    ASSERT_TRUE(composer_.isVisible());
+    composer_.Edit1->setText(QStringLiteral("Заявка на товар"));
+    composer_.RichEdit1->setPlainText(QStringLiteral("Прошу прислать 10 коробок."));
+    composer_.Button4->click();
+    EXPECT_EQ(messages_, QStringList{QStringLiteral("Сообщение отправлено!")});
+    messages_.clear();
+    EXPECT_EQ(field(QStringLiteral("base\\mail_up.dbf"), 1, 1), QStringLiteral("messg00001.zip"));
     ASSERT_TRUE(waitUi([&] { return field(QStringLiteral("base\\mail_up.dbf"), 1, 3) == QStringLiteral("1"); }, 15000));
     EXPECT_FALSE(QFile::exists(QStringLiteral("mail/upload/messg00001.zip")));
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('|')).toStdString();

@@ -11,6 +11,7 @@
 
 StoreFolder::StoreFolder(bool withBase, bool withConsole)
 {
+    QDir(dir_.path()).mkdir(QStringLiteral("store"));
     if (withConsole) {
         QFile::copy(QStringLiteral(XR_BIN_DIR "/xr_interface.exe"), path(QStringLiteral("xr_interface.exe")));
         for (const char *delivered : {"xr_interface.desktop", "about.txt", "help.txt"})
@@ -20,7 +21,7 @@ StoreFolder::StoreFolder(bool withBase, bool withConsole)
         mkdir(QStringLiteral("base"));
 }
 
-void StoreFolder::mkdir(const QString &relative) const { QDir(dir_.path()).mkpath(relative); }
+void StoreFolder::mkdir(const QString &relative) const { QDir(path()).mkpath(relative); }
 
 QList<QStringList> StoreFolder::table(const QString &relative) const { return dbftest::ReadTable(path(relative)); }
 
@@ -28,12 +29,13 @@ StoreFolder::~StoreFolder() = default;
 
 QString StoreFolder::path(const QString &relative) const
 {
-    return relative.isEmpty() ? dir_.path() : dir_.filePath(relative);
+    const QString store = dir_.filePath(QStringLiteral("store"));
+    return relative.isEmpty() ? store : store + QLatin1Char('/') + relative;
 }
 
 void StoreFolder::write(const QString &relative, const QByteArray &content) const
 {
-    QDir(dir_.path()).mkpath(QFileInfo(relative).path());
+    QDir(path()).mkpath(QFileInfo(relative).path());
     QFile f(path(relative));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);

@@ -23,6 +23,8 @@ public:
     StoreFolder(const StoreFolder &) = delete;
     StoreFolder &operator=(const StoreFolder &) = delete;
 
+    // The store lies one level inside a temporary folder of its own, so a file that
+    // escapes the store ("..") still lands in a folder the test owns and can see.
     QString path(const QString &relative = QString()) const;
     void write(const QString &relative, const QByteArray &content = QByteArray()) const;
     void mkdir(const QString &relative) const;
