@@ -1,5 +1,6 @@
 // Showing a message with a 1 MB RTF body, as the mailbox does: the body is read into
-// the read-only rich-text pane's document and the pane is painted. The RTF is what an
+// the read-only rich-text pane's document, the pane is painted and the whole body laid
+// out. The RTF is what an
 // office editor on a Russian system writes: code page 1251 escapes, a bold word and a
 // coloured word in every paragraph. Bound: 0.2 s.
 #include "RtfCodec.h"
@@ -52,7 +53,9 @@ void BM_ShowRtfBody(benchmark::State &state)
     pane.show();
     for (auto _ : state) {
         xr::rtf::ReadRtf(rtf, *pane.document());
-        pane.viewport()->repaint(); // the first screen laid out and painted
+        pane.viewport()->repaint(); // the first screen painted
+        // and the whole body laid out, as the scroll bar needs it
+        benchmark::DoNotOptimize(pane.document()->documentLayout()->documentSize());
     }
     state.counters["rtf_bytes"] = double(rtf.size());
     state.counters["paragraphs"] = pane.document()->blockCount();
