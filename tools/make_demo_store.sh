@@ -83,6 +83,18 @@ for n in 01 02 03 04; do
 done
 rm -f "$store/terminate.txt"
 
+# Two orders of the head office on the store's all-users desktop (the demo points
+# XR_DESKTOP_DIR there): Windows-1251 text files named t + seven digits.
+orders="$store/Desktop/Приказы_Одежда"
+mkdir -p "$orders"
+order() { # file number date text
+  [ -f "$orders/$1.txt" ] && return
+  printf '%s\r\n' "Приказ № $2 от $3 г. В связи с $4" "" "Директор магазина обязан обеспечить исполнение приказа." \
+    | iconv -f UTF-8 -t CP1251 > "$orders/$1.txt"
+}
+order t0000012 12 05.03.2026 "поступлением новой коллекции провести переоценку верхней одежды."
+order t0000013 13 12.03.2026 "инвентаризацией остатков закрыть склад 20.03.2026 с 18:00."
+
 port_free() {
   /usr/bin/python3 - "$1" <<'EOF'
 import socket, sys
