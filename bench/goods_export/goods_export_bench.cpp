@@ -2,7 +2,8 @@
 // four registers, and `cp` copying the same bytes (the four demo.spr files) for
 // comparison. Bounds: the export takes at most 1 s and at most 3 times as long as cp;
 // its memory stays flat (it streams the records).
-#include "CodePage.h"
+#include "BenchCatalogue.h"
+#include "BenchMemory.h"
 #include "DBF.h"
 #include "GoodsList.h"
 
@@ -14,41 +15,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <malloc.h>
-#include <cstring>
 #include <map>
 
 namespace {
 
 constexpr int kRecords = 100000;
-
-// Peak resident memory since the last reset, and the reset (Linux).
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-long currentRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-void resetPeakRss()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // A store with base\database.dbf and drive c:\ with pos01..pos04, plus four other
 // folders for cp.
@@ -66,73 +37,9 @@ struct Store {
         }
         qputenv("XR_DRIVE_C", dir.filePath(QStringLiteral("c")).toLocal8Bit());
         QDir::setCurrent(dir.filePath(QStringLiteral("store")));
-        writeCatalogue(dir.filePath(QStringLiteral("store/base/database.dbf")));
+        xr::bench::WriteCatalogue(dir.filePath(QStringLiteral("store/base/database.dbf")), kRecords);
     }
     ~Store() { QDir::setCurrent(old); }
-
-    // Written record by record, so building it does not raise the memory figures.
-    static void writeCatalogue(const QString &path)
-    {
-        {
-            TDBF t;
-            t.SetTableName(path);
-            t.AddFieldDefs(QStringLiteral("kod"), fkCharacter, 10, 0);
-            t.AddFieldDefs(QStringLiteral("name"), fkCharacter, 80, 0);
-            t.AddFieldDefs(QStringLiteral("price"), fkNumeric, 12, 2);
-            t.AddFieldDefs(QStringLiteral("datein"), fkDate, 8, 0);
-            t.AddFieldDefs(QStringLiteral("unit"), fkCharacter, 5, 0);
-            for (const char *b : {"barcode", "barcode2", "barcode3", "barcode4", "barcode5"})
-                t.AddFieldDefs(QString::fromLatin1(b), fkCharacter, 13, 0);
-            t.AddFieldDefs(QStringLiteral("topos"), fkCharacter, 3, 0);
-            t.CreateTable();
-            t.Close();
-        }
-        static const char *const words[] = {"Молоко", "пастеризованное", "Хлеб", "ржаной", "нарезной", "Сыр",
-                                            "Российский", "Колбаса", "докторская", "вареная", "Масло", "сливочное",
-                                            "Кефир", "Сметана", "Чай", "черный", "листовой", "Кофе", "молотый"};
-        static const char *const units[] = {"шт", "кг", "л", "уп"};
-        QFile f(path);
-        f.open(QIODevice::ReadWrite);
-        QByteArray header = f.read(32);
-        const int headerLength = uint8_t(header[8]) | (uint8_t(header[9]) << 8);
-        const int recordLength = uint8_t(header[10]) | (uint8_t(header[11]) << 8);
-        header[29] = char(0x26); // names in code page 866
-        const uint32_t n = kRecords;
-        std::memcpy(header.data() + 4, &n, 4);
-        f.seek(0);
-        f.write(header);
-        f.seek(headerLength);
-        QByteArray rec(recordLength, ' ');
-        for (int i = 0; i < kRecords; ++i) {
-            QString name;
-            for (int w = 0; w < 4; ++w)
-                name += QString::fromUtf8(words[(i * 7 + w * 13) % 19]) + u' ';
-            name += QString::number(i % 1000) + QStringLiteral(" г");
-            rec.fill(' ');
-            char *p = rec.data() + 1;
-            auto left = [&](const QByteArray &v, int w) {
-                std::memcpy(p, v.constData(), size_t(std::min<qsizetype>(v.size(), w)));
-                p += w;
-            };
-            auto right = [&](const QByteArray &v, int w) {
-                std::memcpy(p + w - v.size(), v.constData(), size_t(v.size()));
-                p += w;
-            };
-            left(QByteArray::number(100000 + i), 10);
-            left(xr::platform::encode(name.left(80), xr::platform::CodePage::Dos866).value(), 80);
-            right(QByteArray::number((i % 5000) * 1.25 + 0.99, 'f', 2), 12);
-            left(QDate(2006, 1, 1).addDays(i % 3000).toString(QStringLiteral("yyyyMMdd")).toLatin1(), 8);
-            left(xr::platform::encode(QString::fromUtf8(units[i % 4]), xr::platform::CodePage::Dos866).value(), 5);
-            left(QByteArray::number(4600000000000LL + i * 37LL), 13);               // every record
-            left(i % 3 == 0 ? QByteArray::number(2000000000000LL + i) : "", 13);     // a third
-            left(i % 50 == 0 ? QByteArray::number(2100000000000LL + i) : "", 13);    // a few
-            left("", 13);
-            left("", 13);
-            left(QByteArray::number(i % 2), 3);
-            f.write(rec);
-        }
-        f.write("\x1A");
-    }
 
     QString folder(const char *kind, int n) const { return dir.filePath(QStringLiteral("%1/pos0%2").arg(QLatin1String(kind)).arg(n)); }
 };
@@ -151,12 +58,12 @@ void BM_ExportToFourRegisters(benchmark::State &state)
     Store &s = store();
     TDBF dbf;
     // The first export of the process with the peak memory reset before it: how much the
-    // process grows while it runs (the catalogue file is about 20 MB, the output 4 x 16 MB).
-    malloc_trim(0); // free memory of the set-up goes back, so it cannot hide the growth
-    resetPeakRss();
-    const long before = currentRssKb();
+    // process grows while it runs (the catalogue file is about 18 MB, the output 4 x 21 MB).
+    xr::bench::TrimHeap();
+    xr::bench::ResetPeakResident();
+    const long before = xr::bench::ResidentKb();
     xr::registers::ExportGoodsList(dbf, {1, 2, 3, 4});
-    const long growth = peakRssKb() - before;
+    const long growth = xr::bench::PeakResidentKb() - before;
     g_growthKb = growth;
 
     qint64 bytes = 0;

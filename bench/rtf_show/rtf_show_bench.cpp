@@ -5,7 +5,6 @@
 // coloured word in every paragraph. Bound: 0.2 s.
 #include "RtfCodec.h"
 
-#include <QApplication>
 #include <QTextEdit>
 #include <QAbstractTextDocumentLayout>
 #include <benchmark/benchmark.h>
@@ -76,14 +75,3 @@ void BM_ReadRtfOnly(benchmark::State &state)
 BENCHMARK(BM_ReadRtfOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
