@@ -245,12 +245,16 @@ void TZipArchiver::addBuffer(const QString &op, const QString &entryName, const 
         fail(op, QStringLiteral("Недопустимое имя элемента: ") + entryName);
     if (data.size() > maxEntry_)
         fail(op, QStringLiteral("Файл ") + entryName + QStringLiteral(" слишком велик"));
-    // libzip takes ownership of a malloc'ed copy.
-    void *copy = std::malloc(size_t(qMax<qsizetype>(1, data.size())));
-    if (!copy)
-        fail(op, QStringLiteral("недостаточно памяти"));
-    std::memcpy(copy, data.constData(), size_t(data.size()));
-    zip_source_t *src = zip_source_buffer(za_, copy, zip_uint64_t(data.size()), 1);
+    // libzip takes ownership of a malloc'ed copy; an empty entry has no buffer at all
+    // (libzip would not free one of length 0).
+    void *copy = nullptr;
+    if (!data.isEmpty()) {
+        copy = std::malloc(size_t(data.size()));
+        if (!copy)
+            fail(op, QStringLiteral("недостаточно памяти"));
+        std::memcpy(copy, data.constData(), size_t(data.size()));
+    }
+    zip_source_t *src = zip_source_buffer(za_, copy, zip_uint64_t(data.size()), copy ? 1 : 0);
     if (!src) {
         std::free(copy);
         fail(op, zipErrorText(zip_get_error(za_)));
