@@ -34,8 +34,9 @@ TEST(UnloadRequest, NposFromConfigIniOfTheProgramFolder)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(program.filePath("config.ini"));
-        if (!c.ini.isEmpty())
+        if (!c.ini.isEmpty()) {
             ASSERT_TRUE(dbftest::writeAll(program.filePath("config.ini"), c.ini));
+        }
         EXPECT_EQ(reg::ReadNpos(), c.npos);
     }
     QFile::remove(program.filePath("config.ini"));

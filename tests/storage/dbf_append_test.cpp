@@ -213,8 +213,9 @@ TEST(DbfAppend, ProcessesAppendingAtOnceLoseNothing)
         QThread::msleep(5);
     }
     for (auto &p : procs) {
-        if (p->state() != QProcess::NotRunning)
+        if (p->state() != QProcess::NotRunning) {
             ASSERT_TRUE(p->waitForFinished(60000));
+        }
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }

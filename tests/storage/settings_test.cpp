@@ -75,8 +75,9 @@ TEST(Settings, IntegerRule)
     for (const auto &c : cases) {
         int v = 0;
         EXPECT_EQ(TIniFile::ParseInteger(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     QTemporaryDir dir;
     TSettings s;

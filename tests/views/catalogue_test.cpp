@@ -65,7 +65,7 @@ TEST(CatalogueSearch, StepSearchDownAndUp)
                                             {"A2", "Хлеб", "20,00"},
                                             {"A3", "молоко топлёное", "30,00"},
                                             {"A4", "Сыр", "10,50"}})
-        index.Add({QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(price)});
+        index.Add({QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(price), {}, {}});
     const auto down = SearchDirection::Down, up = SearchDirection::Up;
     const struct {
         const char *what, *text;
@@ -109,7 +109,7 @@ TEST(CatalogueSearch, StepSearchIndexAgreesWithMatchingRowByRow)
                         QStringLiteral("%1,5").arg(i % 11)});
     CatalogueIndex index;
     for (const Row &r : rows)
-        index.Add({r.code, r.name, r.price});
+        index.Add({r.code, r.name, r.price, {}, {}});
     EXPECT_EQ(index.Rows(), 40);
     const char *texts[] = {"K1", "1", "чай № 1", "ЧАЙ", "5", ",5", "№ 3;", "K", "1,", "zz"};
     for (const char *text : texts) {
