@@ -92,21 +92,29 @@ QString decode(QByteArrayView bytes, CodePage cp)
     return s;
 }
 
-std::optional<QByteArray> encode(QStringView text, CodePage cp)
+qsizetype encodeAppend(QStringView text, CodePage cp, QByteArray &out)
 {
     const auto &rev = cp == CodePage::Dos866 ? reverse().dos866 : reverse().win1251;
-    QByteArray out(text.size(), Qt::Uninitialized);
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *dst = out.data() + start;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u < 128) {
-            out[i] = char(u);
-            continue;
+        const uint16_t r = u < 128 ? uint16_t(u + 1) : rev[u];
+        if (r == 0) {
+            out.resize(start + i);
+            return i;
         }
-        const uint16_t r = rev[u];
-        if (r == 0)
-            return std::nullopt;
-        out[i] = char(r - 1);
+        dst[i] = char(r - 1);
     }
+    return -1;
+}
+
+std::optional<QByteArray> encode(QStringView text, CodePage cp)
+{
+    QByteArray out;
+    if (encodeAppend(text, cp, out) >= 0)
+        return std::nullopt;
     return out;
 }
 

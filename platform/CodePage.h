@@ -16,6 +16,10 @@ QString decode(QByteArrayView bytes, CodePage cp);
 void decodeAppend(QByteArrayView bytes, CodePage cp, QString &out);
 // Unicode to bytes; nullopt when a character has no place in the code page.
 std::optional<QByteArray> encode(QStringView text, CodePage cp);
+// Appends the encoded text to out (no allocation when out has room). Returns -1, or
+// the index of the first character that has no place in the code page; out then
+// holds the characters before it.
+qsizetype encodeAppend(QStringView text, CodePage cp, QByteArray &out);
 // A byte of one code page to the other (via Unicode); nullopt when it has no counterpart.
 std::optional<char> recode(char byte, CodePage from, CodePage to);
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace xr::registers {
@@ -21,33 +22,16 @@ namespace cat = exchange::catalogue;
 
 namespace {
 
-// Unicode to code page 1251, one entry per UTF-16 unit; "?" where 1251 has no place.
-const std::array<char, 65536> &cp1251Table()
-{
-    static const auto table = [] {
-        auto t = std::make_unique<std::array<char, 65536>>();
-        t->fill('?');
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const QString u = platform::decode(QByteArrayView(&byte, 1), platform::CodePage::Win1251);
-            if (u.size() == 1)
-                (*t)[u.at(0).unicode()] = byte;
-        }
-        return t;
-    }();
-    return *table;
-}
-
+// The file is Windows-1251 text: a character that code page has no place for (from a
+// catalogue marked 866, the pseudographics) is an error naming it, never a silent "?".
 void appendText(QStringView s, QByteArray &out)
 {
-    const auto &table = cp1251Table();
-    const qsizetype at = out.size();
-    out.resize(at + s.size());
-    char *dst = out.data() + at;
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        *dst++ = u < 0x80 ? char(u) : table[u];
-    }
+    const qsizetype bad = platform::encodeAppend(s, platform::CodePage::Win1251, out);
+    if (bad >= 0)
+        throw std::runtime_error(QStringLiteral("В справочнике товаров есть символ \"%1\" (в тексте \"%2\"), "
+                                                "которого нет в кодовой странице 1251")
+                                     .arg(s.at(bad), s.toString())
+                                     .toStdString());
 }
 
 void appendLiteral(const char *s, QByteArray &out) { out.append(s); }

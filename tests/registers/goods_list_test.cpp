@@ -65,11 +65,16 @@ TEST(GoodsListLines, MainAndExtraBarcodeLines)
     EXPECT_EQ(reg::GoodsListHead(), QByteArray("##@@&&\r\n#\r\n"));
 }
 
-TEST(GoodsListLines, CharactersOutsideCodePage1251BecomeQuestionMarks)
+TEST(GoodsListLines, ACharacterOutsideCodePage1251IsAnErrorNamingIt)
 {
     QByteArray out;
-    reg::AppendGoodsLines(record("1", "Рамка ╬ ✓", "2", {"3"}), out);
-    EXPECT_EQ(out, cp1251("1;3;Рамка ? ?;Рамка ? ?;2;0;0;1;0;0;0;0;0;0;0;0;1;\r\n"));
+    try {
+        reg::AppendGoodsLines(record("1", "Рамка ╬", "2", {"3"}), out);
+        ADD_FAILURE() << "written without a word";
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.contains("\"╬\"") && text.contains("Рамка ╬") && text.contains("1251")) << e.what();
+    }
 }
 
 // ---- Export ------------------------------------------------------------------------
