@@ -31,6 +31,13 @@ void Name(QWidget *w, const char *name, const QString &accessibleName)
     w->setAccessibleName(accessibleName);
 }
 
+void Window(QWidget *window, const char *name, const QString &caption)
+{
+    window->setObjectName(QString::fromLatin1(name));
+    window->setWindowTitle(caption);
+    window->setAccessibleName(caption);
+}
+
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);

@@ -32,6 +32,8 @@ namespace xr::form {
 
 // Element name and accessible name of any element.
 void Name(QWidget *w, const char *name, const QString &accessibleName);
+// A window: element name, caption (exactly as given) and accessible name.
+void Window(QWidget *window, const char *name, const QString &caption);
 
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption);
 // A label with fixed text (accessible name = text).

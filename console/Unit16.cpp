@@ -33,9 +33,7 @@ QList<docs::Document> listed(const QListWidget *list)
 
 TForm16::TForm16(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form16"));
-    setWindowTitle(QStringLiteral("Запрос полной версии документов"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form16", QStringLiteral("Запрос полной версии документов"));
 
     using namespace xr::form;
     Label1 = Label(this, "Label1", QStringLiteral("Запрос документов:"));

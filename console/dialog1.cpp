@@ -29,9 +29,7 @@ constexpr int WaitStepMs = 50; // how often the wait looks whether it can end
 
 TOKBottomDlg::TOKBottomDlg(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("OKBottomDlg"));
-    setWindowTitle(QStringLiteral("Подтверждение отправки отчета..."));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "OKBottomDlg", QStringLiteral("Подтверждение отправки отчета..."));
     setModal(false);
 
     Label1 = xr::form::Label(this, "Label1", QStringLiteral("Внимание!!!"));

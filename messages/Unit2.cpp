@@ -44,9 +44,7 @@ void BuildTextWindow(QWidget *window, bool verticalScrollBar, QPlainTextEdit *&m
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("О программе"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form2", QStringLiteral("О программе"));
     resize(849, 646);
 
     BuildTextWindow(this, true, Memo1, Button1);

@@ -12,9 +12,7 @@
 
 TForm7::TForm7(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(QStringLiteral("Помощь"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form7", QStringLiteral("Помощь"));
     setFixedSize(862, 585);
 
     BuildTextWindow(this, false, Memo1, Button1);

@@ -29,9 +29,7 @@ namespace mb = xr::mailbox;
 
 TForm12::TForm12(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form12"));
-    setWindowTitle(QStringLiteral("Почта"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form12", QStringLiteral("Почта"));
 
     sg1 = new TStringGrid(this, "sg1", QStringLiteral("Почта"), mb::ListColumns, mb::InitialRows, 1);
     sg1->SetColWidths({28, 312, 34, 106, 64, 68});

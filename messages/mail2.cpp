@@ -17,9 +17,7 @@ namespace mb = xr::mailbox;
 
 TForm13::TForm13(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form13"));
-    setWindowTitle(QStringLiteral("Вложение"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form13", QStringLiteral("Вложение"));
 
     Sheet1 = new TSheetView(this, "Sheet1", QStringLiteral("Вложение"));
     Button1 = xr::form::Button(this, "Button1", QStringLiteral("Закрыть"));

@@ -17,9 +17,7 @@ const QString AdministratorPassword = QStringLiteral("xr604172839516027");
 
 TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("PasswordDlg"));
-    setWindowTitle(QStringLiteral("Пароль администратора"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "PasswordDlg", QStringLiteral("Пароль администратора"));
     setFixedSize(233, 93);
 
     Label1 = xr::form::Label(this, "Label1", QStringLiteral("Введите пароль:"));

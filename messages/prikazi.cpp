@@ -20,8 +20,7 @@ namespace od = xr::orders;
 
 TForm10::TForm10(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form10"));
-    setWindowTitle(QStringLiteral("Приказы..."));
+    xr::form::Window(this, "Form10", QStringLiteral("Приказы..."));
     setAccessibleName(QStringLiteral("Приказы"));
 
     sg1 = new TStringGrid(this, "sg1", QStringLiteral("Приказы"), 4, 2, 1);

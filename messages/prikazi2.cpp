@@ -18,8 +18,7 @@ namespace od = xr::orders;
 
 TForm11::TForm11(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form11"));
-    setWindowTitle(QStringLiteral("Приказ № "));
+    xr::form::Window(this, "Form11", QStringLiteral("Приказ № "));
     setAccessibleName(QStringLiteral("Приказ"));
 
     Memo1 = xr::form::Memo(this, "Memo1", QStringLiteral("Текст приказа"), true);

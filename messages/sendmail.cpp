@@ -44,9 +44,7 @@ const struct {
 
 TFontDialog::TFontDialog(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FontDialog1"));
-    setWindowTitle(QStringLiteral("Шрифт"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "FontDialog1", QStringLiteral("Шрифт"));
     fonts_ = new QFontDialog(this);
     fonts_->setObjectName(QStringLiteral("Fonts"));
     fonts_->setWindowFlags(Qt::Widget);
@@ -95,9 +93,7 @@ void TFontDialog::SetColour(const QColor &colour)
 
 TForm14::TForm14(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form14"));
-    setWindowTitle(QStringLiteral("Отправка сообщения"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form14", QStringLiteral("Отправка сообщения"));
 
     // Recipients: every message goes to "Всем"; the controls are there but stay disabled.
     Label1 = xr::form::Label(this, "Label1", QStringLiteral("Адресаты:"));

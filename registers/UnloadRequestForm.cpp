@@ -12,9 +12,7 @@
 TUnloadRequestForm::TUnloadRequestForm(const char *name, const QString &caption, int timerMs, QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QString::fromLatin1(name));
-    setWindowTitle(caption);
-    setAccessibleName(caption);
+    xr::form::Window(this, name, caption);
 
     using xr::form::CheckBox;
     CheckBox1 = CheckBox(this, "CheckBox1", QStringLiteral("Касса №1"), false, false);

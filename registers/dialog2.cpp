@@ -14,9 +14,7 @@
 
 TExportDialog::TExportDialog(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("ExportDialog"));
-    setWindowTitle(QStringLiteral("Формирования справочника товаров"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "ExportDialog", QStringLiteral("Формирования справочника товаров"));
     setModal(false);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Выберите кассы:"), this);

@@ -21,9 +21,7 @@ namespace cb = xr::cashbook;
 
 TForm15::TForm15(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form15"));
-    setWindowTitle(QStringLiteral("Кассовая Книга"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form15", QStringLiteral("Кассовая Книга"));
 
     using namespace xr::form;
     ListBox1 = List(this, "ListBox1", windowTitle());

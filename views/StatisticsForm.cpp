@@ -13,9 +13,7 @@
 TStatisticsForm::TStatisticsForm(const Design &design, QWidget *parent)
     : QWidget(parent), headers_(design.headers), load_(design.load)
 {
-    setObjectName(QString::fromLatin1(design.formName));
-    setWindowTitle(design.caption);
-    setAccessibleName(design.caption);
+    xr::form::Window(this, design.formName, design.caption);
 
     auto *layout = new QVBoxLayout(this);
     auto *gridRow = new QHBoxLayout;

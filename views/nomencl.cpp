@@ -18,9 +18,7 @@ using namespace xr::views;
 
 TForm8::TForm8(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form8"));
-    setWindowTitle(QStringLiteral("XR Report Interface - Номенклатура"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form8", QStringLiteral("XR Report Interface - Номенклатура"));
 
     sg1 = new TStringGrid(this, "sg1", QStringLiteral("Номенклатура"), CatalogueColumns, CatalogueStartRows, 1);
     sg1->SetColWidths({30, 45, 370, 25, 51, 108});

@@ -16,9 +16,7 @@ using namespace xr::views;
 
 TForm9::TForm9(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form9"));
-    setWindowTitle(QStringLiteral("Поиск по вхождению"));
-    setAccessibleName(windowTitle());
+    xr::form::Window(this, "Form9", QStringLiteral("Поиск по вхождению"));
 
     sg1 = new TStringGrid(this, "sg1", windowTitle(), CatalogueColumns, SearchStartRows, 1);
     sg1->SetColWidths({30, 43, 372, 27, 50, 107});
