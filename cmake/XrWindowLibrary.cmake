@@ -1,6 +1,7 @@
 # xr_window_library(NAME [DEPS lib...]): the window library of one folder.
 #  - xr_NAME_decisions: the folder's decisions (decisions/*.cpp), linked to Qt Core and
-#    the storage layer only, so a widget header there does not compile.
+#    the storage layer and the widget-free services only, so a widget header there does
+#    not compile.
 #  - xr_NAME: the folder's forms (*.cpp beside this file), linked to the decisions, the
 #    components (form kit, grid, message boxes) and the given window libraries.
 function(xr_window_library name)
@@ -10,7 +11,7 @@ function(xr_window_library name)
   if(decisions)
     add_library(xr_${name}_decisions STATIC ${decisions})
     target_include_directories(xr_${name}_decisions PUBLIC ${dir}/decisions)
-    target_link_libraries(xr_${name}_decisions PUBLIC xr_storage Qt6::Core)
+    target_link_libraries(xr_${name}_decisions PUBLIC xr_storage xr_services Qt6::Core)
   endif()
   file(GLOB forms CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   add_library(xr_${name} STATIC ${forms})
