@@ -20,6 +20,8 @@ std::optional<QByteArray> encode(QStringView text, CodePage cp);
 // the index of the first character that has no place in the code page; out then
 // holds the characters before it.
 qsizetype encodeAppend(QStringView text, CodePage cp, QByteArray &out);
+// Unicode of each of the 256 bytes of a code page (a table of 256 entries).
+const char16_t *byteTable(CodePage cp);
 // A byte of one code page to the other (via Unicode); nullopt when it has no counterpart.
 std::optional<char> recode(char byte, CodePage from, CodePage to);
 
