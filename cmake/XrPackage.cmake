@@ -92,12 +92,20 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://xr-report-interface.example.org/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "back-office console of a retail store")
-set(CPACK_PACKAGE_DESCRIPTION
-  "XR Report Interface runs all day on the office computer of a retail store with up to four cash registers. It shows which registers answer, whether the store's exchange module and updater run and whether the Internet is up; it dials up and hangs up, asks the registers for their reports, keeps the cash book, shows and exports the goods catalogue and exchanges mail with the head office.\n.\nxr-store-init makes a store folder with the console in it; xrdbf looks into the store's dBase tables.")
+# The extended description as the control file shows it: lines under 80 characters.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "XR Report Interface runs all day on the office computer of a retail store\n"
+  "with up to four cash registers. It shows which registers answer, whether the\n"
+  "store's exchange module and updater run and whether the Internet is up; it\n"
+  "dials up and hangs up, asks the registers for their reports, keeps the cash\n"
+  "book, shows and exports the goods catalogue and exchanges mail with the head\n"
+  "office.\n"
+  ".\n"
+  "xr-store-init makes a store folder with the console in it; xrdbf looks into\n"
+  "the store's dBase tables.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, unseen by the shared-library scan: the Qt platform plugins, Qt's
 # own Russian translations and the SVG image plugin (the icon).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)
