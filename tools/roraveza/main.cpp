@@ -1,11 +1,19 @@
 // roraveza.exe stand-in: the store's exchange module, simulated. Runs in its current
 // folder (the store folder) until terminate.txt appears or SIGTERM / SIGINT arrives.
 #include "ExchangeSim.h"
+#include "ProgramOptions.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
+    if (const auto rc = xr::platform::AnswerHelpOrVersion(argc, argv, "roraveza.exe",
+            "Usage: roraveza.exe [--help | --version]\n"
+            "Stand-in of the store's exchange module, for the demo and the tests: runs in its\n"
+            "store folder, keeps the tables under base/, delivers mail and receipts and answers\n"
+            "the console's requests. Ends when terminate.txt appears or on SIGTERM/SIGINT.\n"
+            "Its intervals are set by XR_SIM_* variables; it logs to roraveza.log (XR_SIM_LOG).\n"))
+        return *rc;
     QCoreApplication app(argc, argv);
     standin::installStopSignals();
     ExchangeSim sim(SimConfig::fromEnvironment());

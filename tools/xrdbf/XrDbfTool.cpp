@@ -4,6 +4,7 @@
 #include "DBF.h"
 #include "CodePage.h"
 #include "Paths.h"
+#include "ProgramOptions.h"
 #include "Regional.h"
 
 #include <QFileInfo>
@@ -27,6 +28,7 @@ const char kUsage[] =
     "  xrdbf dump TABLE\n"
     "  xrdbf create TABLE NAME:TYPE:WIDTH[:DECIMALS] ...\n"
     "  xrdbf append TABLE VALUE ...\n"
+    "  xrdbf --help | --version\n"
     "TABLE is a .dbf file, as a Windows-style path (base\\kassbook.dbf) or a host path.\n"
     "TYPE is C (character), N (numeric), F (float), D (date) or L (logical).\n"
     "dump writes one line per record, the values separated by tabs, as the table\n"
@@ -402,6 +404,13 @@ int run(const QStringList &args, FILE *out, FILE *err)
     if (command == u"-h" || command == u"--help" || command == u"help") {
         Utf8Out o(out);
         o.appendLatin1(kUsage);
+        return 0;
+    }
+    if (command == u"--version") {
+        Utf8Out o(out);
+        o.appendLatin1("xrdbf (XR Report Interface) ");
+        o.appendLatin1(xr::platform::ProductVersion());
+        o.put('\n');
         return 0;
     }
     try {

@@ -3,6 +3,7 @@
 // milliseconds of online time (default 20000), the "download" is done and the file
 // is removed. Offline time does not count. Ends when terminate.txt appears or on
 // SIGTERM / SIGINT. XR_SIM_TICK_MS sets how often it looks (default 500).
+#include "ProgramOptions.h"
 #include "StandIn.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,13 @@ const QString kGo = QStringLiteral("update/go.txt");
 
 int main(int argc, char **argv)
 {
+    if (const auto rc = xr::platform::AnswerHelpOrVersion(argc, argv, "xrrupdater.exe",
+            "Usage: xrrupdater.exe [--help | --version]\n"
+            "Stand-in of the store's updater module, for the demo and the tests: runs in its\n"
+            "store folder; when update/go.txt has stood for XR_SIM_UPDATE_DONE_MS milliseconds\n"
+            "of online time (default 20000) it removes the file. Ends when terminate.txt\n"
+            "appears or on SIGTERM/SIGINT. Logs to roraveza.log (XR_SIM_LOG).\n"))
+        return *rc;
     QCoreApplication app(argc, argv);
     standin::installStopSignals();
     QDir().mkpath(QStringLiteral("temp"));
