@@ -64,29 +64,43 @@ QFont font(double points, bool bold)
     return f;
 }
 
-int cellsHeight(QPainter &p, const Geometry &g, const QStringList &cells)
+// The cells of a row as drawn: [first, last] columns each. In a total line the label
+// runs on over the empty cells after it, so "Итого ККМ 1" is not broken up.
+std::vector<std::pair<int, int>> spans(int columns, const QStringList &cells, bool total)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int c = 0; c < columns; ++c) {
+        int last = c;
+        if (total && !cells.value(c).isEmpty())
+            while (last + 1 < columns && cells.value(last + 1).isEmpty())
+                ++last;
+        out.emplace_back(c, last);
+        c = last;
+    }
+    return out;
+}
+
+int cellsHeight(QPainter &p, const Geometry &g, const QStringList &cells, bool total)
 {
     int h = p.fontMetrics().height();
-    for (int c = 0; c + 1 < int(g.colX.size()); ++c) {
-        const int w = g.colX[size_t(c + 1)] - g.colX[size_t(c)] - 2 * g.pad;
-        const QString text = c < cells.size() ? cells[c] : QString();
-        h = std::max(h, p.boundingRect(QRect(0, 0, std::max(1, w), 1 << 24), CellFlags, text).height());
+    for (const auto &[first, last] : spans(int(g.colX.size()) - 1, cells, total)) {
+        const int w = g.colX[size_t(last + 1)] - g.colX[size_t(first)] - 2 * g.pad;
+        h = std::max(h, p.boundingRect(QRect(0, 0, std::max(1, w), 1 << 24), CellFlags, cells.value(first)).height());
     }
     return h + 2 * g.pad;
 }
 
 void drawCells(QPainter &p, const Geometry &g, const ReportTable &t, const QStringList &cells, int y, int h,
-               bool fill)
+               bool total, bool fill)
 {
-    const int right = g.colX.back();
     if (fill)
-        p.fillRect(QRect(g.colX.front(), y, right - g.colX.front(), h), QColor(235, 235, 235));
-    for (int c = 0; c + 1 < int(g.colX.size()); ++c) {
-        const QRect cell(g.colX[size_t(c)], y, g.colX[size_t(c + 1)] - g.colX[size_t(c)], h);
+        p.fillRect(QRect(g.colX.front(), y, g.colX.back() - g.colX.front(), h), QColor(235, 235, 235));
+    for (const auto &[first, last] : spans(int(g.colX.size()) - 1, cells, total)) {
+        const QRect cell(g.colX[size_t(first)], y, g.colX[size_t(last + 1)] - g.colX[size_t(first)], h);
         p.drawRect(cell);
-        const bool right = c < t.rightAlign.size() && t.rightAlign[c];
+        const bool right = first == last && t.rightAlign.value(first);
         p.drawText(cell.adjusted(g.pad, g.pad, -g.pad, -g.pad), CellFlags | (right ? Qt::AlignRight : Qt::AlignLeft),
-                   c < cells.size() ? cells[c] : QString());
+                   cells.value(first));
     }
 }
 
@@ -133,10 +147,10 @@ bool PaintReport(const ReportTable &t, QPagedPaintDevice &device, QString *error
         items.push_back({i == 0 ? Placed::Title : Placed::Heading, i, 0, 0,
                          lineHeight(i == 0 ? titleFont : headingFont, t.heading[i]) + (i == 0 ? g.pad * 2 : 0)});
     p.setFont(columnsFont);
-    const int columnsHeight = g.colX.size() > 1 ? cellsHeight(p, g, t.columns) : 0;
+    const int columnsHeight = g.colX.size() > 1 ? cellsHeight(p, g, t.columns, false) : 0;
     for (int r = 0; r < t.rows.size(); ++r) {
         p.setFont(t.rows[r].kind == ReportTable::RowKind::Entry ? rowFont : totalFont);
-        items.push_back({Placed::Row, r, 0, 0, cellsHeight(p, g, t.rows[r].cells)});
+        items.push_back({Placed::Row, r, 0, 0, cellsHeight(p, g, t.rows[r].cells, t.rows[r].kind != ReportTable::RowKind::Entry)});
     }
     for (int i = 0; i < t.notes.size(); ++i)
         items.push_back({Placed::Note, i, 0, 0, lineHeight(headingFont, t.notes[i])});
@@ -203,12 +217,13 @@ bool PaintReport(const ReportTable &t, QPagedPaintDevice &device, QString *error
             break;
         case Placed::Columns:
             p.setFont(columnsFont);
-            drawCells(p, g, t, t.columns, it.y, it.height, true);
+            drawCells(p, g, t, t.columns, it.y, it.height, false, true);
             break;
         case Placed::Row: {
             const auto &row = t.rows[it.index];
             p.setFont(row.kind == ReportTable::RowKind::Entry ? rowFont : totalFont);
-            drawCells(p, g, t, row.cells, it.y, it.height, row.kind != ReportTable::RowKind::Entry);
+            const bool total = row.kind != ReportTable::RowKind::Entry;
+            drawCells(p, g, t, row.cells, it.y, it.height, total, total);
             break;
         }
         case Placed::Note:

@@ -4,6 +4,7 @@
 #include "FormKit.h"
 #include "Money.h"
 #include "ReportDialogs.h"
+#include "ReportFiles.h"
 #include "ShowMessage.h"
 
 #include <QBarCategoryAxis>

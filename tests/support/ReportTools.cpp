@@ -1,5 +1,7 @@
 #include "ReportTools.h"
 
+#include "DbfFixture.h"
+#include "ExchangeContract.h"
 #include "ExternalTools.h"
 
 #include <QDir>
@@ -108,4 +110,12 @@ QString ReadOnlyFolder(const QString &scratch)
 void RestoreFolder(const QString &scratch)
 {
     QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void WriteCashBook(const QString &path, const QList<QStringList> &rows)
+{
+    std::vector<dbftest::FieldDef> fields;
+    for (const char *name : xr::exchange::kassbook::FieldNames)
+        fields.push_back({name, fkCharacter, xr::exchange::kassbook::FieldWidth});
+    dbftest::WriteTable(path, fields, rows);
 }

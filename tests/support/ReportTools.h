@@ -25,3 +25,6 @@ QList<QStringList> LibreOfficeCells(const QString &csvPath, const QString &workD
 // RestoreFolder makes `scratch` writable again so that it can be removed.
 QString ReadOnlyFolder(const QString &scratch);
 void RestoreFolder(const QString &scratch);
+
+// base\kassbook.dbf (at `path`) with the cash book's nine fields and these records.
+void WriteCashBook(const QString &path, const QList<QStringList> &rows);
