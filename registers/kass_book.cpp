@@ -270,29 +270,34 @@ void TForm15::ReportPrintClick()
         ShowMessage(QStringLiteral("Не могу напечатать отчет: ") + error, this);
 }
 
-void TForm15::ReportPdfClick()
+// The report of the group saved as a file of this kind: the save dialog, then the report
+// read and written by `write` (empty bytes with the reason when it cannot be).
+void TForm15::SaveReport(const QString &extension, const QString &filter,
+                         const std::function<QByteArray(const cb::Report &, QString *)> &write)
 {
     const cb::ReportRequest request = RequestOf(ReportFrom, ReportTo, ReportKkm);
-    SaveReportAs(this, cb::ReportFileName(request.from, request.to, QStringLiteral("pdf")),
-                 QStringLiteral("PDF (*.pdf)"), [&](QString *problem) -> std::optional<QByteArray> {
+    SaveReportAs(this, cb::ReportFileName(request.from, request.to, extension), filter,
+                 [&](QString *problem) -> std::optional<QByteArray> {
                      const auto report = MakeReport(ReportDBF, request, problem);
                      if (!report)
                          return std::nullopt;
-                     QByteArray pdf = xr::services::ReportPdf(cb::ReportPaper(*report), problem);
-                     if (pdf.isEmpty())
+                     QByteArray bytes = write(*report, problem);
+                     if (bytes.isEmpty())
                          return std::nullopt;
-                     return pdf;
+                     return bytes;
                  });
+}
+
+void TForm15::ReportPdfClick()
+{
+    SaveReport(QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"), [](const cb::Report &report, QString *problem) {
+        return xr::services::ReportPdf(cb::ReportPaper(report), problem);
+    });
 }
 
 void TForm15::ReportCsvClick()
 {
-    const cb::ReportRequest request = RequestOf(ReportFrom, ReportTo, ReportKkm);
-    SaveReportAs(this, cb::ReportFileName(request.from, request.to, QStringLiteral("csv")),
-                 QStringLiteral("CSV (*.csv)"), [&](QString *problem) -> std::optional<QByteArray> {
-                     const auto report = MakeReport(ReportDBF, request, problem);
-                     if (!report)
-                         return std::nullopt;
-                     return xr::services::CsvDocument(cb::ReportCsvLines(*report));
-                 });
+    SaveReport(QStringLiteral("csv"), QStringLiteral("CSV (*.csv)"), [](const cb::Report &report, QString *) {
+        return xr::services::CsvDocument(cb::ReportCsvLines(report));
+    });
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Кассовая Книга: the close of each register's shift, recorded in base\kassbook.dbf
 // with the register's running amount. Created hidden at start; closing it only hides it.
+#include "CashBookReport.h"
 #include "DBF.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -68,4 +70,6 @@ public:
 
 private:
     QGroupBox *BuildReportGroup();
+    void SaveReport(const QString &extension, const QString &filter,
+                    const std::function<QByteArray(const xr::cashbook::Report &, QString *)> &write);
 };

@@ -136,7 +136,7 @@ void TRevenueChart::Draw()
     for (const QDate &d : revenue_.days)
         labels << d.toString(QStringLiteral("dd.MM"));
     days->append(labels);
-    days->setLabelsAngle(labels.size() > 31 ? -90 : 0);
+    days->setLabelsAngle(labels.size() > 14 ? -90 : 0); // upright dates do not fit side by side
     chart->addAxis(days, Qt::AlignBottom);
     series->attachAxis(days);
     auto *roubles = new QValueAxis(chart);
