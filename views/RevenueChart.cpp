@@ -137,6 +137,9 @@ void TRevenueChart::Draw()
         labels << d.toString(QStringLiteral("dd.MM"));
     days->append(labels);
     days->setLabelsAngle(labels.size() > 14 ? -90 : 0); // upright dates do not fit side by side
+    // Beyond two months the dates would run into each other: the title names the period
+    // and each bar's tooltip its day.
+    days->setLabelsVisible(labels.size() <= 62);
     chart->addAxis(days, Qt::AlignBottom);
     series->attachAxis(days);
     auto *roubles = new QValueAxis(chart);

@@ -259,14 +259,18 @@ TEST_F(CashBookReportWindow, EmptyAndReversedPeriodsAreSaidInTheReport)
 
 TEST_F(CashBookReportWindow, NothingWrittenWhereItCannotBeOrWhenCancelled)
 {
-    // A folder this user may not write into.
+    // A documents folder this user may not write into.
     const QString ro = ReadOnlyFolder(store_.filePath("ro"));
-    answer_ = ro + "/отчет.csv";
+    docsEnv_.set(ro.toStdString());
     QTest::mouseClick(w->ReportCsv, Qt::LeftButton);
     RestoreFolder(store_.filePath("ro"));
+    const QString target = ro + "/Кассовая книга 01.12.2006-31.12.2006.csv";
+    EXPECT_EQ(suggested_, QStringList{target});
     ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].startsWith("Не могу сохранить отчет в файл " + answer_ + ": ")) << messages_[0].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(answer_));
+    EXPECT_TRUE(messages_[0].startsWith("Не могу сохранить отчет в файл " + target + ": ")) << messages_[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QDir(ro).entryList({"Кассовая книга*"}, QDir::Files | QDir::Hidden).isEmpty()) << "no temporary left";
+    docsEnv_.set(docs_.toStdString());
 
     // Cancelled: no file, no message.
     messages_.clear();
