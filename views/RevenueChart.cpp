@@ -118,6 +118,7 @@ void TRevenueChart::Draw()
     chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia)); // roubles with grouped digits
     chart->setAnimationOptions(QChart::NoAnimation);
     auto *series = new QBarSeries(chart);
+    series->setBarWidth(0.8); // of a day's group
     qint64 top = 0;
     for (qsizetype r = 0; r < revenue_.registers.size(); ++r) {
         auto *set = new QBarSet(revenue_.registers[r], series);
