@@ -1,5 +1,6 @@
 #include "ConsoleApp.h"
 
+#include "RevenueChart.h"
 #include "Unit16.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -62,6 +63,7 @@ int RunConsole(QApplication &app)
     w.Form14 = create(new TForm14);
     w.Form15 = create(new TForm15);
     w.Form16 = create(new TForm16);
+    w.RevenueChart = create(new TRevenueChart); // beyond the nineteen: the revenue chart
     w.Form10->SetOrderWindow(w.Form11);
     w.Form12->SetAttachmentViewer(w.Form13);
     form1->SetWindows(w);

@@ -20,6 +20,7 @@ class TForm15;
 class TForm16;
 class TOKBottomDlg;
 class TPasswordDlg;
+class TRevenueChart;
 
 struct TAppWindows {
     TForm2 *Form2 = nullptr;             // about
@@ -40,4 +41,5 @@ struct TAppWindows {
     TForm14 *Form14 = nullptr;           // message composer
     TForm15 *Form15 = nullptr;           // cash book
     TForm16 *Form16 = nullptr;           // document request
+    TRevenueChart *RevenueChart = nullptr; // revenue per register and day
 };

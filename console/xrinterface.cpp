@@ -18,6 +18,7 @@
 #include "ReportRequest.h"
 #include "ShellFolders.h"
 
+#include "RevenueChart.h"
 #include "Unit16.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -200,6 +201,10 @@ void TForm1::BuildMenu()
     N10 = item(request, "N10", QStringLiteral("Не выгруженные отчеты"), &TForm1::N10Click);
     N11 = item(request, "N11", QStringLiteral("За период"), &TForm1::N11Click);
     N12 = item(request, "N12", QStringLiteral("Полная выгрузка"), &TForm1::N12Click);
+    NRevenue = item(reports, "NRevenue", QStringLiteral("Выручка по кассам"), [this] {
+        if (windows_.RevenueChart)
+            windows_.RevenueChart->OpenFromMenu();
+    });
     QMenu *docs = bar->addMenu(QStringLiteral("Документы"));
     N29 = item(docs, "N29", QStringLiteral("Кассовая книга"), &TForm1::N29Click);
     N30 = item(docs, "N30", QStringLiteral("Запросить остатки из центральной БД"), &TForm1::N30Click);

@@ -68,6 +68,7 @@ public:
     QAction *N10 = nullptr;
     QAction *N11 = nullptr;
     QAction *N12 = nullptr;
+    QAction *NRevenue = nullptr; // "Отчеты" / "Выручка по кассам"
     QAction *N29 = nullptr;
     QAction *N30 = nullptr;
     QAction *N31 = nullptr;

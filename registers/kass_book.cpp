@@ -1,15 +1,24 @@
 #include "kass_book.h"
 
 #include "CashBook.h"
+#include "CashBookReport.h"
 #include "FormKit.h"
 #include "FormLook.h"
+#include "ReportDialogs.h"
 #include "ShowMessage.h"
 #include "UnloadRequest.h"
+#include "CsvWriter.h"
+#include "Gvar.h"
+#include "ReportPdf.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPrinter>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -58,6 +67,7 @@ TForm15::TForm15(QWidget *parent) : QWidget(parent)
     right->addLayout(form);
     right->addStretch(1);
     right->addLayout(buttons);
+    right->addWidget(BuildReportGroup());
     auto *h = new QHBoxLayout(this);
     h->addWidget(ListBox1, 1);
     h->addLayout(right);
@@ -169,4 +179,125 @@ void TForm15::Button1Click()
     LabeledEdit1->setText(QStringLiteral("0"));
     LabeledEdit2->setText(QStringLiteral("0"));
     hide();
+}
+
+// ---- The report of a period ---------------------------------------------------------------
+
+namespace {
+// The report of what the group asks for, or nullopt with the message in *problem.
+std::optional<cb::Report> MakeReport(TDBF &dbf, const cb::ReportRequest &request, QString *problem)
+{
+    const xr::services::CashBookRead read = xr::services::ReadCashBook(dbf);
+    if (!read.opened) {
+        *problem = cb::CannotOpen;
+        return std::nullopt;
+    }
+    return cb::BuildReport(read.entries, request, read.error);
+}
+} // namespace
+
+QGroupBox *TForm15::BuildReportGroup()
+{
+    using namespace xr::form;
+    ReportGroup = new QGroupBox(QStringLiteral("Отчет"), this);
+    Name(ReportGroup, "ReportGroup", ReportGroup->title());
+    ReportFrom = DatePicker(ReportGroup, "ReportFrom", QStringLiteral("с:"));
+    ReportTo = DatePicker(ReportGroup, "ReportTo", QStringLiteral("по:"));
+    ReportKkm = ComboBox(ReportGroup, "ReportKkm", QStringLiteral("Касса:"));
+    ReportPrint = Button(ReportGroup, "ReportPrint", QStringLiteral("Печать..."));
+    ReportPdf = Button(ReportGroup, "ReportPdf", QStringLiteral("PDF..."));
+    ReportCsv = Button(ReportGroup, "ReportCsv", QStringLiteral("CSV..."));
+    auto *grid = new QGridLayout(ReportGroup);
+    int row = 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{ReportFrom, ReportTo, ReportKkm}) {
+        auto *label = new QLabel(w->accessibleName(), ReportGroup);
+        label->setBuddy(w);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(w, row++, 1, 1, 2);
+    }
+    grid->addWidget(ReportPrint, row, 0);
+    grid->addWidget(ReportPdf, row, 1);
+    grid->addWidget(ReportCsv, row, 2);
+
+    connect(ReportPrint, &QPushButton::clicked, this, &TForm15::ReportPrintClick);
+    connect(ReportPdf, &QPushButton::clicked, this, &TForm15::ReportPdfClick);
+    connect(ReportCsv, &QPushButton::clicked, this, &TForm15::ReportCsvClick);
+    // The window's load (Timer1) puts the register entries back; the group follows it.
+    connect(Timer1, &QTimer::timeout, this, &TForm15::ReportDefaults);
+    ReportDefaults();
+    return ReportGroup;
+}
+
+void TForm15::ReportDefaults()
+{
+    const QDate today = QDate::currentDate();
+    ReportFrom->setDate(QDate(today.year(), today.month(), 1));
+    ReportTo->setDate(today);
+    const QString chosen = ReportKkm->currentText();
+    ReportKkm->clear();
+    ReportKkm->addItem(cb::AllRegistersEntry);
+    for (int i = 0; i < ComboBox1->count(); ++i) // the window's own register entries
+        ReportKkm->addItem(ComboBox1->itemText(i));
+    ReportKkm->setCurrentIndex(std::max(0, ReportKkm->findText(chosen)));
+}
+
+namespace {
+cb::ReportRequest RequestOf(const QDateEdit *from, const QDateEdit *to, const QComboBox *kkm)
+{
+    cb::ReportRequest r;
+    r.from = from->date();
+    r.to = to->date();
+    r.kkm = kkm->currentIndex() > 0 ? kkm->currentText() : QString();
+    r.storeName = cb::StoreName(Settings());
+    return r;
+}
+} // namespace
+
+void TForm15::ReportPrintClick()
+{
+    QString problem;
+    const auto report = MakeReport(ReportDBF, RequestOf(ReportFrom, ReportTo, ReportKkm), &problem);
+    if (!report) {
+        ShowMessage(problem, this);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(cb::ReportFileName(ReportFrom->date(), ReportTo->date(), QStringLiteral("pdf")));
+    if (!ChoosePrinter(this, printer))
+        return;
+    QString error;
+    if (!xr::services::PaintReport(cb::ReportPaper(*report), printer, &error))
+        ShowMessage(QStringLiteral("Не могу напечатать отчет: ") + error, this);
+}
+
+// The report of the group saved as a file of this kind: the save dialog, then the report
+// read and written by `write` (empty bytes with the reason when it cannot be).
+void TForm15::SaveReport(const QString &extension, const QString &filter,
+                         const std::function<QByteArray(const cb::Report &, QString *)> &write)
+{
+    const cb::ReportRequest request = RequestOf(ReportFrom, ReportTo, ReportKkm);
+    SaveReportAs(this, cb::ReportFileName(request.from, request.to, extension), filter,
+                 [&](QString *problem) -> std::optional<QByteArray> {
+                     const auto report = MakeReport(ReportDBF, request, problem);
+                     if (!report)
+                         return std::nullopt;
+                     QByteArray bytes = write(*report, problem);
+                     if (bytes.isEmpty())
+                         return std::nullopt;
+                     return bytes;
+                 });
+}
+
+void TForm15::ReportPdfClick()
+{
+    SaveReport(QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"), [](const cb::Report &report, QString *problem) {
+        return xr::services::ReportPdf(cb::ReportPaper(report), problem);
+    });
+}
+
+void TForm15::ReportCsvClick()
+{
+    SaveReport(QStringLiteral("csv"), QStringLiteral("CSV (*.csv)"), [](const cb::Report &report, QString *) {
+        return xr::services::CsvDocument(cb::ReportCsvLines(report));
+    });
 }

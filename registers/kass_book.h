@@ -1,12 +1,15 @@
 #pragma once
 // Кассовая Книга: the close of each register's shift, recorded in base\kassbook.dbf
 // with the register's running amount. Created hidden at start; closing it only hides it.
+#include "CashBookReport.h"
 #include "DBF.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -46,4 +49,27 @@ private:
     void LoadWindow();
     void ResetRegisters();
     int npos_ = 0; // NPOS of config.ini, read at the first load
+
+    // ---- The report of a period (group "Отчет" below the entry controls) ----
+public:
+    QGroupBox *ReportGroup = nullptr;    // "Отчет"
+    QDateEdit *ReportFrom = nullptr;     // "с:", the first day of the period
+    QDateEdit *ReportTo = nullptr;       // "по:", the last day
+    QComboBox *ReportKkm = nullptr;      // "Касса:": "Все кассы", "ККМ 1" .. "ККМ N"
+    QPushButton *ReportPrint = nullptr;  // "Печать..."
+    QPushButton *ReportPdf = nullptr;    // "PDF..."
+    QPushButton *ReportCsv = nullptr;    // "CSV..."
+    TDBF ReportDBF{QStringLiteral("ReportDBF")}; // reads the cash book for the report
+
+    // Defaults of the group when the window loads: the current month up to today, and
+    // "Все кассы" with the entries of ComboBox1 (the chosen one kept).
+    void ReportDefaults();
+    void ReportPrintClick();
+    void ReportPdfClick();
+    void ReportCsvClick();
+
+private:
+    QGroupBox *BuildReportGroup();
+    void SaveReport(const QString &extension, const QString &filter,
+                    const std::function<QByteArray(const xr::cashbook::Report &, QString *)> &write);
 };

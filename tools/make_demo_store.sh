@@ -106,6 +106,35 @@ except OSError:
 EOF
 }
 
+# Four weeks of closed shifts of the four registers in the cash book (up to yesterday),
+# so that "Отчеты" -> "Выручка по кассам" and the cash book report have something to
+# show. Only for a store without a cash book; written through xrdbf like any table.
+if [ ! -f "$store/base/kassbook.dbf" ] && [ -x "$bin/xrdbf" ]; then
+  (
+    cd "$store"
+    "$bin/xrdbf" create 'base\kassbook.dbf' kkm:C:100 date:C:100 time:C:100 NO:C:100 neobn:C:100 \
+      vozvrat:C:100 inkass:C:100 viruchka:C:100 tobase:C:100 >/dev/null
+    /usr/bin/python3 - <<'PY' | while IFS=$'\t' read -r kkm date time no neobn vozvrat inkass viruchka; do
+import datetime
+today = datetime.date.today()
+carried = {k: 0 for k in range(1, 5)}  # kopecks
+for back in range(28, 0, -1):
+    day = today - datetime.timedelta(days=back)
+    for k in range(1, 5):
+        seed = day.toordinal() * 31 + k * 17
+        revenue = 1200000 + k * 250000 + (seed * 7919) % 900000 + (300000 if day.weekday() >= 5 else 0)
+        returns = (seed * 104729) % 3 * 15000
+        carried[k] += revenue + returns
+        rub = lambda v: ("%d,%02d" % (v // 100, v % 100)).replace(",00", "")
+        print("\t".join(["ККМ %d" % k, day.strftime("%d.%m.%Y"), "21:%02d:00" % (k * 5), str(29 - back),
+                         rub(carried[k]), rub(returns), rub(revenue // 2 // 100000 * 100000), rub(revenue)]))
+PY
+      "$bin/xrdbf" append 'base\kassbook.dbf' "$kkm" "$date" "$time" "$no" "$neobn" "$vozvrat" "$inkass" "$viruchka" 0 >/dev/null
+    done
+  )
+  echo "cash book: four weeks of shifts of four registers" >&2
+fi
+
 if [ ! -f "$store/config.ini" ] || [ -n "$port" ]; then
   if [ -z "$port" ]; then
     port=2121

@@ -1,6 +1,9 @@
 #include "StatisticsForm.h"
 
+#include "CsvWriter.h"
 #include "FormKit.h"
+#include "ReportDialogs.h"
+#include "StatisticsCsv.h"
 #include "TStringGrid.h"
 
 #include <QGridLayout>
@@ -11,7 +14,7 @@
 #include <QVBoxLayout>
 
 TStatisticsForm::TStatisticsForm(const Design &design, QWidget *parent)
-    : QWidget(parent), headers_(design.headers), load_(design.load)
+    : QWidget(parent), headers_(design.headers), load_(design.load), csvName_(design.csvName)
 {
     xr::form::Window(this, design.formName, design.caption);
 
@@ -61,6 +64,9 @@ TStatisticsForm::TStatisticsForm(const Design &design, QWidget *parent)
     Button1 = xr::form::Button(this, "Button1", QStringLiteral("Обновить"));
     Button2 = xr::form::Button(this, "Button2", QStringLiteral("Закрыть"));
     auto *buttons = new QHBoxLayout;
+    StatisticsCsv = xr::form::Button(this, "StatisticsCsv", QStringLiteral("CSV..."));
+    connect(StatisticsCsv, &QPushButton::clicked, this, &TStatisticsForm::StatisticsCsvClick);
+    buttons->addWidget(StatisticsCsv);
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
@@ -127,4 +133,22 @@ void TStatisticsForm::LoadGrids()
         }
         grid->EndUpdate();
     }
+}
+
+void TStatisticsForm::StatisticsCsvClick()
+{
+    QList<xr::views::GridRows> grids;
+    for (const TStringGrid *grid : grids_) {
+        xr::views::GridRows rows;
+        for (int r = 1; r < grid->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->ColCount(); ++c)
+                cells << grid->Cells(c, r);
+            rows << cells;
+        }
+        grids << rows;
+    }
+    const QByteArray csv = xr::services::CsvDocument(xr::views::StatisticsCsvLines(headers_, grids));
+    SaveReportAs(this, xr::views::StatisticsFileName(csvName_, QDate::currentDate()), QStringLiteral("CSV (*.csv)"),
+                 [&](QString *) -> std::optional<QByteArray> { return csv; });
 }

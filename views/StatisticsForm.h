@@ -4,6 +4,7 @@
 // "Закрыть", a one-shot loading timer and the table component DBF.
 #include "DBF.h"
 #include "Statistics.h"
+#include "StatisticsCsv.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -29,6 +30,7 @@ public:
         int timerMs;
         QSize size;
         std::function<xr::views::StatisticsFill(TDBF &)> load;
+        QString csvName; // "Статистика отчетов": the default CSV file is "<csvName> dd.MM.yyyy.csv"
     };
 
     // Empties the four grids, writes their headers, starts the loading timer and shows
@@ -41,11 +43,13 @@ public:
     TStringGrid *StringGrid4 = nullptr;
     QPushButton *Button1 = nullptr; // "Обновить"
     QPushButton *Button2 = nullptr; // "Закрыть"
+    QPushButton *StatisticsCsv = nullptr; // "CSV...": what the four grids show, as one file
     TDBF DBF{QStringLiteral("DBF")};
 
 public slots:
     void Button1Click();
     void Button2Click();
+    void StatisticsCsvClick();
 
 protected:
     TStatisticsForm(const Design &design, QWidget *parent);
@@ -60,4 +64,5 @@ private:
     std::array<TStringGrid *, xr::views::StatisticsRegisters> grids_{};
     QStringList headers_;
     std::function<xr::views::StatisticsFill(TDBF &)> load_;
+    QString csvName_;
 };

@@ -14,7 +14,8 @@ TForm3::TForm3(QWidget *parent)
                        "Timer2",
                        100,
                        QSize(1000, 560),
-                       xr::views::LoadReportStatistics},
+                       xr::views::LoadReportStatistics,
+                       xr::views::ReportStatisticsName},
                       parent)
 {
     Timer2 = loadTimer_;

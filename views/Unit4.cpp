@@ -13,7 +13,8 @@ TForm4::TForm4(QWidget *parent)
                        "Timer1",
                        50,
                        QSize(920, 540),
-                       xr::views::LoadReceiptStatistics},
+                       xr::views::LoadReceiptStatistics,
+                       xr::views::ReceiptStatisticsName},
                       parent)
 {
     Timer1 = loadTimer_;

@@ -10,6 +10,7 @@
 #include "Unit4.h"
 #include "Unit7.h"
 #include "dialog2.h"
+#include "RevenueChart.h"
 #include "kass_book.h"
 #include "FormKit.h"
 #include "mail.h"
@@ -136,9 +137,11 @@ protected:
         TForm12 mailbox;
         TForm14 composer;
         TForm15 cashBook;
+        TRevenueChart revenue;
         TAppWindows typed{.Form2 = &about, .Form3 = &reports, .Form4 = &receipts, .Form7 = &help,
                           .PasswordDlg = &password, .Form8 = &catalogue, .ExportDialog = &exportDialog,
-                          .Form10 = &orders, .Form12 = &mailbox, .Form14 = &composer, .Form15 = &cashBook};
+                          .Form10 = &orders, .Form12 = &mailbox, .Form14 = &composer, .Form15 = &cashBook,
+                          .RevenueChart = &revenue};
     };
     std::unique_ptr<Windows> windows_;
     std::unique_ptr<TForm1> form_;
@@ -223,6 +226,7 @@ TEST_F(MainWindow, MenuShortcuts)
         {"N5", "О программе", {}},
         {"N26", "Посмотреть почту", {}},
         {"N29", "Кассовая книга", {}},
+        {"NRevenue", "Выручка по кассам", {}},
     };
     for (const auto &c : cases) {
         auto *a = form_->findChild<QAction *>(QLatin1String(c.name));
@@ -230,6 +234,18 @@ TEST_F(MainWindow, MenuShortcuts)
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
         EXPECT_EQ(a->shortcut(), c.key) << c.name;
     }
+}
+
+TEST_F(MainWindow, RevenueChartComesAfterTheDescribedReportEntries)
+{
+    QMenu *reports = form_->N7->associatedObjects().isEmpty() ? nullptr
+                                                               : qobject_cast<QMenu *>(form_->N7->associatedObjects().first());
+    ASSERT_NE(reports, nullptr);
+    QStringList texts;
+    for (QAction *a : reports->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"Статистика", "Отправить запрос", "Выручка по кассам"}));
+    EXPECT_EQ(reports->actions().last(), form_->NRevenue);
 }
 
 TEST_F(MainWindow, BuildVersionMessage)
@@ -275,6 +291,7 @@ TEST_F(MainWindow, MenuItemsOpenTheirWindows)
         {form_->N7, &windows_->reports, "Timer2"},      {form_->N8, &windows_->receipts, "Timer1"},
         {form_->N22, &windows_->catalogue, "Timer1"},   {form_->N24, &windows_->orders, "Timer1"},
         {form_->N26, &windows_->mailbox, "Timer1"},     {form_->N29, &windows_->cashBook, "Timer1"},
+        {form_->NRevenue, &windows_->revenue, "Timer1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item->objectName().toStdString());

@@ -1,7 +1,9 @@
 // The console's main window against the real stand-ins in a demo store built by
 // tools/make_demo_store.sh, with fast intervals: going online after "Подключиться",
 // mail arriving and read in the mailbox, a message written in the composer being sent.
+#include "CashBookEntries.h"
 #include "DBF.h"
+#include "Money.h"
 #include "Gvar.h"
 #include "MonitorState.h"
 #include "ShowMessage.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QLineEdit>
@@ -127,6 +130,25 @@ QString field(const QString &table, int record, int field)
 }
 
 } // namespace
+
+TEST_F(DemoStore, CashBookHoldsFourWeeksOfTheFourRegisters)
+{
+    TDBF dbf;
+    const xr::services::CashBookRead read = xr::services::ReadCashBook(dbf);
+    ASSERT_TRUE(read.opened);
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.entries.size(), 4u * 28);
+    const QDate today = QDate::currentDate();
+    QMap<QString, int> perRegister;
+    for (const auto &e : read.entries) {
+        ++perRegister[e.field(1)];
+        ASSERT_TRUE(e.date.has_value()) << e.field(2).toStdString();
+        EXPECT_TRUE(*e.date >= today.addDays(-28) && *e.date < today) << e.field(2).toStdString();
+        EXPECT_TRUE(xr::services::ParseKopecks(e.field(8)).has_value()) << e.field(8).toStdString();
+    }
+    EXPECT_EQ(perRegister, (QMap<QString, int>{{"ККМ 1", 28}, {"ККМ 2", 28}, {"ККМ 3", 28}, {"ККМ 4", 28}}));
+    EXPECT_EQ(*read.entries.back().date, today.addDays(-1));
+}
 
 TEST_F(DemoStore, GoesOnlineReceivesMailAndSendsQueuedPackage)
 {
