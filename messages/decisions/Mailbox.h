@@ -42,7 +42,7 @@ void MarkRead(TDBF &table);
 // shown, a paragraph longer than MaxBodyParagraphChars goes on in a new one, and after
 // MaxBodyFormatRuns changes of formatting the text goes on unformatted.
 inline constexpr qint64 MaxBodyEntryBytes = qint64(8) << 20;
-inline constexpr qsizetype MaxBodyChars = 1000000;
+inline constexpr qsizetype MaxBodyChars = 500000; // some 250 pages
 inline constexpr int MaxBodyParagraphs = 20000;
 inline constexpr int MaxBodyParagraphChars = 2048;
 inline constexpr int MaxBodyFormatRuns = 10000;
