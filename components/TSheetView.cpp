@@ -506,6 +506,8 @@ void TSheetView::stopWatching()
 
 void TSheetView::childReadable()
 {
+    if (!child_ || sender() != notifier_)
+        return; // the notifier of a reading given up
     const TSheetChild::Step step = child_->ReadSome();
     if (step == TSheetChild::Step::More)
         return;

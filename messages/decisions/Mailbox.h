@@ -40,7 +40,7 @@ void MarkRead(TDBF &table);
 // and shape. text.rtf is unpacked up to MaxBodyEntryBytes (a larger one is not unpacked
 // at all); of the body read, MaxBodyChars characters in MaxBodyParagraphs paragraphs are
 // shown, a paragraph longer than MaxBodyParagraphChars goes on in a new one, and after
-// MaxBodyFormatRuns changes of formatting the text goes on unformatted.
+// MaxBodyFormatRuns changes of formatting the text goes on in the formatting it has then.
 inline constexpr qint64 MaxBodyEntryBytes = qint64(8) << 20;
 inline constexpr qsizetype MaxBodyChars = 500000; // some 250 pages
 inline constexpr int MaxBodyParagraphs = 20000;
