@@ -117,9 +117,16 @@ bool isSkippedDestination(QByteArrayView w)
     return false;
 }
 
+bool isDoubleByte(int codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
+
 class Reader {
 public:
-    Reader(QByteArrayView in, QTextDocument &doc) : in_(in), cursor_(&doc) {}
+    Reader(QByteArrayView in, QTextDocument &doc, const ReadLimits &limits)
+        : in_(in), cursor_(&doc), limits_(limits)
+    {
+    }
+
+    bool cut() const { return cut_; }
 
     void run()
     {
@@ -127,7 +134,7 @@ public:
         // instead of after every insertion.
         cursor_.beginEditBlock();
         stack_.reserve(MaxGroupDepth);
-        while (pos_ < in_.size()) {
+        while (pos_ < in_.size() && !stop_) {
             const char c = in_[pos_];
             if (c == '{') {
                 ++pos_;
@@ -142,6 +149,29 @@ public:
             } else {
                 ++pos_;
                 textByte(c);
+            }
+        }
+        finish();
+    }
+
+    // Plain text: every line feed ends a paragraph. Read in slices, so a reading that
+    // reaches its limits does not decode the rest.
+    void runPlain(CodePage codePage)
+    {
+        plain_ = true;
+        cursor_.beginEditBlock();
+        constexpr qsizetype kSlice = 64 * 1024;
+        QString decoded;
+        for (qsizetype at = 0; at < in_.size() && !stop_; at += kSlice) {
+            decoded.clear();
+            xr::platform::decodeAppend(in_.sliced(at, qMin(kSlice, in_.size() - at)), codePage, decoded);
+            for (const QChar c : std::as_const(decoded)) {
+                if (c == u'\n')
+                    paragraph();
+                else
+                    appendChar(c);
+                if (stop_)
+                    break;
             }
         }
         finish();
@@ -420,6 +450,10 @@ private:
                 flushBytes();
             bytesProps_ = st_.chars;
             bytes_ += c;
+            // A long run of text is decoded as it comes, so the limits stop the reading
+            // early; a double-byte code page waits for the run's end (a pair must stay whole).
+            if (bytes_.size() >= kBytesSlice && !isDoubleByte(codePageOf(bytesProps_)))
+                flushBytes();
             return;
         case Dest::FontTable:
             if (c == ';')
@@ -474,15 +508,38 @@ private:
     {
         if (bytes_.isEmpty())
             return;
-        if (!(textProps_ == bytesProps_))
-            flushText();
-        textProps_ = bytesProps_;
+        takeProps(bytesProps_);
         const qsizetype from = text_.size();
         decodeAppend(bytes_, codePageOf(bytesProps_), text_);
         bytes_.clear();
         // A decoder may give control characters for bytes it cannot map.
         const auto kept = std::remove_if(text_.begin() + from, text_.end(), [](QChar c) { return !isText(c.unicode()); });
         text_.truncate(kept - text_.begin());
+        flushWhenFull();
+    }
+
+    // Text about to be added in `p`: a new run starts, unless the runs are used up.
+    void takeProps(const CharProps &p)
+    {
+        if (textProps_ == p)
+            return;
+        if (limits_.maxFormatRuns >= 0 && runs_ >= limits_.maxFormatRuns) {
+            cut_ = true; // the text goes on in the last run's formatting
+            return;
+        }
+        flushText();
+        textProps_ = p;
+        ++runs_;
+    }
+
+    // Pending text that reaches the text bound goes into the document at once, which
+    // ends the reading there.
+    void flushWhenFull()
+    {
+        // (a high surrogate waits for its partner: the pair is kept or cut whole)
+        if (limits_.maxChars >= 0 && !text_.isEmpty() && docChars_ + text_.size() >= limits_.maxChars &&
+            !text_.back().isHighSurrogate())
+            flushText();
     }
 
     // Control characters and the ones a text document reserves for its own structure
@@ -501,18 +558,19 @@ private:
             paragraph();
             return;
         }
-        if (!isText(c.unicode()))
+        if (!isText(c.unicode()) || stop_)
             return;
         flushBytes();
-        if (!(textProps_ == st_.chars))
-            flushText();
-        textProps_ = st_.chars;
+        takeProps(st_.chars);
         text_ += c;
+        flushWhenFull();
     }
 
     QTextCharFormat formatOf(const CharProps &p)
     {
         QTextCharFormat f;
+        if (plain_)
+            return f; // plain text takes the document's default font
         const auto font = fonts_.constFind(p.font);
         if (font != fonts_.cend() && !font->family.isEmpty())
             f.setFontFamilies({font->family});
@@ -530,17 +588,68 @@ private:
     {
         if (text_.isEmpty())
             return;
-        startPendingParagraphs();
-        cursor_.insertText(text_, formatOf(textProps_));
+        QString text = std::move(text_);
         text_.clear();
+        startPendingParagraphs();
+        if (stop_)
+            return;
+        if (limits_.maxChars >= 0 && docChars_ + text.size() > limits_.maxChars) {
+            qsizetype keep = limits_.maxChars - docChars_;
+            if (keep > 0 && text[keep - 1].isHighSurrogate())
+                --keep;
+            text.truncate(keep);
+            cut_ = stop_ = true;
+        }
+        docChars_ += text.size();
+        const QTextCharFormat format = formatOf(textProps_);
+        // A paragraph longer than the bound goes on in a new one.
+        const qsizetype maxPara = limits_.maxParagraphChars;
+        qsizetype from = 0;
+        while (maxPara > 0 && paraChars_ + (text.size() - from) > maxPara) {
+            const qsizetype take = breakAt(QStringView(text).sliced(from), maxPara - paraChars_, maxPara);
+            cursor_.insertText(text.sliced(from, take), format);
+            from += take;
+            if (!newBlock()) {
+                cut_ = stop_ = true;
+                return;
+            }
+        }
+        cursor_.insertText(from == 0 ? text : text.sliced(from), format);
+        paraChars_ += text.size() - from;
+    }
+
+    // How much of `text` fits into the `room` left in a paragraph of at most `maxPara`
+    // characters: up to and with the last blank in the second half of the bound, else
+    // all of the room (never between the two halves of a surrogate pair).
+    static qsizetype breakAt(QStringView text, qsizetype room, qsizetype maxPara)
+    {
+        for (qsizetype i = room; i > 0 && i > room - maxPara / 2; --i)
+            if (text[i - 1] == u' ' || text[i - 1] == u'\t')
+                return i;
+        if (room > 1 && text[room - 1].isHighSurrogate())
+            return room - 1;
+        return room;
+    }
+
+    // Starts a new paragraph with the current alignment; false when the paragraphs are
+    // used up (the reading stops there).
+    bool newBlock()
+    {
+        if (limits_.maxParagraphs >= 0 && blocks_ >= limits_.maxParagraphs)
+            return false;
+        cursor_.insertBlock();
+        applyAlignment();
+        ++blocks_;
+        paraChars_ = 0;
+        return true;
     }
 
     void startPendingParagraphs()
     {
-        for (; pendingParagraphs_ > 0; --pendingParagraphs_) {
-            cursor_.insertBlock();
-            applyAlignment();
-        }
+        for (; pendingParagraphs_ > 0 && !stop_; --pendingParagraphs_)
+            if (!newBlock())
+                cut_ = stop_ = true;
+        pendingParagraphs_ = 0;
     }
 
     void applyAlignment()
@@ -556,7 +665,7 @@ private:
     // follows, so the document's final \par adds no empty paragraph.
     void paragraph()
     {
-        if (st_.dest != Dest::Body)
+        if (st_.dest != Dest::Body || stop_)
             return;
         flushBytes();
         flushText();
@@ -598,6 +707,16 @@ private:
     QString text_;     // decoded text not yet inserted
     CharProps textProps_;
     int pendingParagraphs_ = 0;
+
+    static constexpr qsizetype kBytesSlice = 64 * 1024;
+    ReadLimits limits_;
+    bool plain_ = false;
+    bool cut_ = false;
+    bool stop_ = false;        // a limit was reached: nothing more is read
+    qsizetype docChars_ = 0;   // characters of text in the document
+    qsizetype paraChars_ = 0;  // of them in the last paragraph
+    int blocks_ = 1;           // paragraphs in the document
+    int runs_ = 0;             // changes of formatting between runs of text
 };
 
 // ---------------------------------------------------------------------------------
@@ -776,17 +895,45 @@ private:
 
 } // namespace
 
-bool ReadRtf(const QByteArray &rtf, QTextDocument &doc)
+namespace {
+
+// Reads into `doc` with an empty undo history, as a loaded document starts.
+template <class Read> bool readInto(QTextDocument &doc, Read read)
 {
     doc.clear();
-    if (!rtf.startsWith("{\\rtf"))
-        return false;
-    const QByteArrayView in(rtf.constData(), qMin<qint64>(rtf.size(), MaxInputBytes));
     const bool undo = doc.isUndoRedoEnabled();
-    doc.setUndoRedoEnabled(false); // a loaded document starts with an empty undo history
-    Reader(in, doc).run();
+    doc.setUndoRedoEnabled(false);
+    const bool cut = read();
     doc.setUndoRedoEnabled(undo);
-    return true;
+    return cut;
+}
+
+QByteArrayView bounded(const QByteArray &in) { return {in.constData(), qMin<qint64>(in.size(), MaxInputBytes)}; }
+
+} // namespace
+
+bool ReadRtf(const QByteArray &rtf, QTextDocument &doc) { return ReadRtf(rtf, doc, ReadLimits()).rtf; }
+
+ReadResult ReadRtf(const QByteArray &rtf, QTextDocument &doc, const ReadLimits &limits)
+{
+    if (!rtf.startsWith("{\\rtf")) {
+        doc.clear();
+        return {};
+    }
+    return {true, readInto(doc, [&] {
+                Reader r(bounded(rtf), doc, limits);
+                r.run();
+                return r.cut();
+            })};
+}
+
+bool ReadPlainText(const QByteArray &text, CodePage codePage, QTextDocument &doc, const ReadLimits &limits)
+{
+    return readInto(doc, [&] {
+        Reader r(bounded(text), doc, limits);
+        r.runPlain(codePage);
+        return r.cut();
+    });
 }
 
 QByteArray WriteRtf(const QTextDocument &doc)

@@ -1,5 +1,6 @@
 #include "TSheetView.h"
 
+#include "FormKit.h"
 #include "Paths.h"
 #include "Regional.h"
 
@@ -7,16 +8,21 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <freexl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,9 +185,22 @@ TSheetView::TSheetView(QWidget *parent, const char *name, const QString &title)
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    loading_ = xr::form::Label(this, "Loading", LoadingText);
+    loading_->setAlignment(Qt::AlignCenter);
+    loading_->setFrameShape(QFrame::Box);
+    loading_->setAutoFillBackground(true);
+    loading_->hide();
+    deadline_ = new QTimer(this);
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, [this] { finishRead(false); });
+    reapTimer_ = new QTimer(this);
+    reapTimer_->setSingleShot(true);
+    reapTimer_->setInterval(10);
+    connect(reapTimer_, &QTimer::timeout, this, &TSheetView::childEnded);
 }
 
-TSheetView::~TSheetView() = default;
+TSheetView::~TSheetView() = default; // a child still at work is killed
 
 void TSheetView::ClearRange(int row1, int col1, int row2, int col2, int kind)
 {
@@ -196,11 +215,13 @@ namespace {
 // (FreeXL 1.0.6 reads past a buffer on some damaged BIFF5 files) or makes it loop or
 // allocate without end costs the child, never the console. The child hands back raw
 // cell values through a pipe; it calls nothing of Qt (other threads of the parent may
-// have held its locks at the fork).
-constexpr int kChildSeconds = 20;                         // a child still at work then is killed
-constexpr size_t kMaxTextBytes = 32767;                   // of one cell
-constexpr size_t kMaxStreamBytes = size_t(64) << 20;      // of all cells together
+// have held its locks at the fork). The parent opens the file and the child reads that
+// very file through /proc/self/fd, so the file may go (or be replaced) once reading starts.
+constexpr size_t kMaxTextBytes = 32767;              // of one cell
+constexpr size_t kMaxStreamBytes = size_t(64) << 20; // of all cells together
 constexpr quint32 kEndMark = 0xFFFFFFFFu;
+
+TSheetView::ChildStartHook gChildStartHook = nullptr;
 
 struct RawCell {
     quint32 index; // row * MaxCols + col, 0-based
@@ -262,72 +283,126 @@ bool writeAllFd(int fd, const char *p, size_t n)
     ::_exit(writeAllFd(fd, out.data(), out.size()) ? 0 : 1);
 }
 
-// In the parent: everything the child writes, or nullopt when it failed, took too long
-// or wrote too much.
-std::optional<QByteArray> runChild(const QByteArray &path)
+// A regular file opened for the child; -1 when there is none to read.
+int openWorkbook(const QString &hostPath)
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::alarm(kChildSeconds); // a safety net; the parent kills it at the deadline too
-        childLoad(path.constData(), fds[1]);
-    }
-    ::close(fds[1]);
-    QByteArray data;
-    bool ok = true;
-    QDeadlineTimer deadline(kChildSeconds * 1000);
-    char buf[64 * 1024];
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            ok = false; // deadline
-            break;
-        }
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (size_t(data.size()) + size_t(n) > kMaxStreamBytes + sizeof(kEndMark)) {
-            ok = false;
-            break;
-        }
-        data.append(buf, n);
-    }
-    ::close(fds[0]);
-    if (!ok)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return data;
+    return fd;
 }
 
 } // namespace
 
-std::optional<QVector<QString>> TSheetView::LoadCells(const QString &hostPath)
+// One child at work on one workbook, driven by whoever waits for it: the blocking loader
+// polls its pipe, the view watches it from the event loop. Whatever happens, the child
+// is killed and reaped when this ends.
+class TSheetChild {
+public:
+    enum class Step { More, End, Failed };
+
+    ~TSheetChild()
+    {
+        Kill();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // Forks the child on the open workbook `fileFd` (closed here). False when no child could start.
+    bool Start(int fileFd)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            ::close(fileFd);
+            return false;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            ::alarm(TSheetView::ReadSeconds); // a safety net; the parent kills it at its deadline too
+            if (gChildStartHook)
+                gChildStartHook();
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/self/fd/%d", fileFd);
+            childLoad(path, fds[1]);
+        }
+        ::close(fds[1]);
+        ::close(fileFd);
+        if (pid_ < 0) {
+            ::close(fds[0]);
+            return false;
+        }
+        fd_ = fds[0];
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+
+    int Fd() const { return fd_; }
+    const QByteArray &Data() const { return data_; }
+
+    // Takes what the child has written so far, without waiting. End: the child closed
+    // the pipe; Failed: it wrote more than a sheet can hold, or the pipe broke.
+    Step ReadSome()
+    {
+        char buf[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK ? Step::More : Step::Failed;
+            if (n == 0)
+                return Step::End;
+            if (size_t(data_.size()) + size_t(n) > kMaxStreamBytes + sizeof(kEndMark))
+                return Step::Failed;
+            data_.append(buf, n);
+        }
+    }
+
+    // The child's outcome once it has ended, reaping it: true when it exited cleanly.
+    // nullopt while it is still running (wait: block until it ends).
+    std::optional<bool> Reap(bool wait)
+    {
+        if (pid_ <= 0)
+            return false;
+        int status = 0;
+        pid_t r;
+        while ((r = ::waitpid(pid_, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (r == 0)
+            return std::nullopt;
+        pid_ = -1;
+        return r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Ends a child that is still running.
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        Reap(true);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    QByteArray data_;
+};
+
+namespace {
+
+// The texts of the cells the child wrote; nullopt when the stream is not complete.
+std::optional<QVector<QString>> cellsOf(const QByteArray &data)
 {
-    const auto data = runChild(QFile::encodeName(hostPath));
-    if (!data || data->size() < qsizetype(sizeof kEndMark))
+    if (data.size() < qsizetype(sizeof kEndMark))
         return std::nullopt;
     QVector<QString> texts(kCells);
-    const char *p = data->constData();
-    const char *end = p + data->size() - sizeof kEndMark;
+    const char *p = data.constData();
+    const char *end = p + data.size() - sizeof kEndMark;
     quint32 mark;
     std::memcpy(&mark, end, sizeof mark);
     if (mark != kEndMark)
@@ -355,12 +430,131 @@ std::optional<QVector<QString>> TSheetView::LoadCells(const QString &hostPath)
     return texts;
 }
 
+} // namespace
+
+void TSheetView::SetChildStartHook(ChildStartHook hook) { gChildStartHook = hook; }
+
+std::optional<QVector<QString>> TSheetView::LoadCells(const QString &hostPath)
+{
+    const int file = openWorkbook(hostPath);
+    if (file < 0)
+        return std::nullopt;
+    TSheetChild child;
+    if (!child.Start(file))
+        return std::nullopt;
+    QDeadlineTimer deadline(ReadSeconds * 1000);
+    for (;;) {
+        const TSheetChild::Step step = child.ReadSome();
+        if (step == TSheetChild::Step::Failed)
+            return std::nullopt; // the child is killed as it goes
+        if (step == TSheetChild::Step::End)
+            break;
+        pollfd p{child.Fd(), POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno != EINTR)
+            return std::nullopt;
+        if (ready == 0)
+            return std::nullopt; // the deadline: killed
+    }
+    // The pipe closes as the child exits.
+    if (child.Reap(true) != true)
+        return std::nullopt;
+    return cellsOf(child.Data());
+}
+
 bool TSheetView::Read(const QString &winPath, int &fileType)
 {
     Q_UNUSED(fileType);
-    auto texts = LoadCells(xr::platform::hostPath(winPath));
-    model_->setTexts(texts ? std::move(*texts) : QVector<QString>());
-    return texts.has_value();
+    CancelRead();
+    model_->setTexts({});
+    const int file = openWorkbook(xr::platform::hostPath(winPath));
+    if (file < 0)
+        return false;
+    auto child = std::make_unique<TSheetChild>();
+    if (!child->Start(file))
+        return false;
+    child_ = std::move(child);
+    notifier_ = new QSocketNotifier(child_->Fd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TSheetView::childReadable);
+    deadline_->start(ReadSeconds * 1000);
+    loading_->show();
+    placeLoading();
+    return true;
+}
+
+bool TSheetView::IsReading() const { return child_ != nullptr; }
+
+void TSheetView::CancelRead()
+{
+    if (!child_)
+        return;
+    stopWatching();
+    child_.reset(); // kills it
+}
+
+void TSheetView::stopWatching()
+{
+    deadline_->stop();
+    reapTimer_->stop();
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+    loading_->hide();
+}
+
+void TSheetView::childReadable()
+{
+    if (!child_ || sender() != notifier_)
+        return; // the notifier of a reading given up
+    const TSheetChild::Step step = child_->ReadSome();
+    if (step == TSheetChild::Step::More)
+        return;
+    notifier_->setEnabled(false);
+    if (step == TSheetChild::Step::Failed)
+        finishRead(false);
+    else
+        childEnded();
+}
+
+// The pipe is closed: the child is exiting. It is reaped without waiting; a child that
+// is slow to go is looked at again shortly, within the deadline.
+void TSheetView::childEnded()
+{
+    const std::optional<bool> exited = child_->Reap(false);
+    if (!exited) {
+        reapTimer_->start();
+        return;
+    }
+    finishRead(*exited);
+}
+
+void TSheetView::finishRead(bool exitedCleanly)
+{
+    std::optional<QVector<QString>> texts;
+    if (exitedCleanly)
+        texts = cellsOf(child_->Data());
+    stopWatching();
+    child_.reset(); // a child still at work (deadline, too much data) is killed here
+    if (texts)
+        model_->setTexts(std::move(*texts));
+    emit ReadFinished(texts.has_value());
+}
+
+void TSheetView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    placeLoading();
+}
+
+void TSheetView::placeLoading()
+{
+    loading_->adjustSize();
+    const QSize size = loading_->size().grownBy({12, 6, 12, 6});
+    const QRect area = viewport()->geometry();
+    loading_->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    loading_->raise();
 }
 
 void TSheetView::SetActiveCell(int row, int col)

@@ -14,10 +14,12 @@
 #include "mail2.h"
 #include "mail_package.h"
 
+#include <QColor>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -123,37 +125,67 @@ void TForm12::RefreshList()
     });
 }
 
-void TForm12::loadBody()
+void TForm12::loadBody(bool tooLargeToUnpack)
 {
-    QFile f(xr::platform::hostPath(ex::InTemp(ex::BodyEntry)));
-    const QByteArray rtf = f.open(QIODevice::ReadOnly) ? f.read(xr::rtf::MaxInputBytes) : QByteArray();
+    QByteArray rtf;
+    if (!tooLargeToUnpack) {
+        QFile f(xr::platform::hostPath(ex::InTemp(ex::BodyEntry)));
+        if (f.open(QIODevice::ReadOnly))
+            rtf = f.read(mb::MaxBodyEntryBytes);
+    }
     // Read into a document of its own and handed over whole: filling the shown document
     // would lay it out again at every paragraph (a 1 MB body: a second instead of 0.1 s).
     auto *doc = new QTextDocument(RichEdit1);
     doc->setDefaultFont(RichEdit1->font());
+    xr::rtf::ReadLimits limits;
+    limits.maxChars = mb::MaxBodyChars;
+    limits.maxParagraphs = mb::MaxBodyParagraphs;
+    limits.maxParagraphChars = mb::MaxBodyParagraphChars;
+    limits.maxFormatRuns = mb::MaxBodyFormatRuns;
+    const xr::rtf::ReadResult read = xr::rtf::ReadRtf(rtf, *doc, limits);
+    bool cut = read.cut;
     // A body that is not RTF is shown as the plain text it is, as a rich-text control does.
-    if (!xr::rtf::ReadRtf(rtf, *doc))
-        doc->setPlainText(xr::platform::decode(rtf, xr::platform::CodePage::Win1251));
+    if (!read.rtf && !tooLargeToUnpack)
+        cut = xr::rtf::ReadPlainText(rtf, xr::platform::CodePage::Win1251, *doc, limits);
+    const QString note = mb::BodyNote(cut, tooLargeToUnpack);
+    if (!note.isEmpty()) {
+        // A paragraph of its own after what is shown, set apart from the message's text.
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        if (!doc->isEmpty())
+            end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        QTextCharFormat format;
+        format.setFontItalic(true);
+        format.setForeground(QColor(128, 0, 0));
+        end.insertText(note, format);
+    }
     RichEdit1->setDocument(doc); // the previous document, a child of RichEdit1, goes
 }
 
 void TForm12::ShowMessageRow(int r)
 {
+    bool unpacked = false;
     xr::storage::WithSharedTable(DBF, ex::MailDownTable, [&](xr::storage::WalkReport &) {
         DBF.GoToRecord(r); // no record r: nothing new is shown
-        mb::UnpackMessage(DBF.GetFieldData(md::Package));
+        unpacked = true;
+        const mb::TUnpackedMessage message = mb::UnpackMessage(DBF.GetFieldData(md::Package));
         if (xr::platform::fileExists(ex::InTemp(ex::BodyEntry))) {
-            loadBody();
+            loadBody(false);
             if (mb::MarksReadWhenShown(sg1->Cells(mb::AttachmentColumn, r), DBF.GetFieldData(md::ReadFlag))) {
                 mb::MarkRead(DBF);
                 sg1->SetCells(mb::ReadColumn, r, mb::Yes);
             }
+        } else if (message.BodyTooLarge) {
+            loadBody(true); // only the note: the message stays unread, as one without text
         } else {
             RichEdit1->clear();
         }
         RichEdit1->viewport()->update();
     });
-    mb::DeleteWorkingFiles();
+    // Only the files of a message unpacked here: without a record nothing was unpacked,
+    // and what lies in temp\ (an attachment waiting for the composer) stays.
+    if (unpacked)
+        mb::DeleteWorkingFiles();
 }
 
 void TForm12::sg1SelectCell(int, int row)

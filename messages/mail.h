@@ -51,7 +51,9 @@ public:
 
 private:
     void search(bool down);
-    void loadBody();
+    // Shows temp\text.rtf within the bounds of a body, with a note when it is cut;
+    // tooLargeToUnpack: the body was not unpacked, only the note is shown.
+    void loadBody(bool tooLargeToUnpack);
 
     TDBF DBF;
     TForm13 *viewer_ = nullptr;

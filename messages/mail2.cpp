@@ -45,7 +45,11 @@ void TForm13::OpenAttachment()
     Timer1->start();
 }
 
-void TForm13::clearSheet() { Sheet1->ClearRange(1, 1, TSheetView::MaxRows, TSheetView::MaxCols, 1); }
+void TForm13::clearSheet()
+{
+    Sheet1->CancelRead(); // an attachment still loading is not shown any more
+    Sheet1->ClearRange(1, 1, TSheetView::MaxRows, TSheetView::MaxCols, 1);
+}
 
 void TForm13::Timer1Timer()
 {
@@ -59,10 +63,16 @@ void TForm13::Timer1Timer()
         if (mb::MarksReadWhenViewed(DBF.GetFieldData(md::ReadFlag)))
             mb::MarkRead(DBF);
     });
-    // Only this message's attachment is shown: without its record nothing was unpacked.
+    // Only this message's attachment is shown: without its record nothing was unpacked,
+    // and what lies in temp\ (an attachment waiting for the composer) stays.
+    if (!unpacked)
+        return;
+    // The sheet loads in the background ("Загрузка..." meanwhile) from the file opened
+    // here, so the working files go at once.
     int fileType = 4; // Excel
-    if (unpacked && Sheet1->Read(ex::InTemp(ex::AttachmentEntry), fileType)) {
-        // One font for the range rows 1..5000 by columns 1..15, as setting it cell by cell would.
+    if (Sheet1->Read(ex::InTemp(ex::AttachmentEntry), fileType)) {
+        // One font for the range rows 1..5000 by columns 1..15, as setting it cell by cell
+        // would; the cells keep it when their texts arrive.
         Sheet1->SetRangeFont(1, 1, TSheetView::MaxRows, 15, QFont(QStringLiteral("MS Sans Serif"), 10), Qt::black);
     }
     mb::DeleteWorkingFiles();

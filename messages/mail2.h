@@ -22,9 +22,10 @@ public:
     QPushButton *Button1 = nullptr; // "Закрыть"
     QTimer *Timer1 = nullptr;
 
-    // Clears the sheet, unpacks the package, marks the message read, shows include.xls.
+    // Clears the sheet, unpacks the package, marks the message read and starts loading
+    // include.xls into the sheet (it shows "Загрузка..." until the sheet is there).
     void Timer1Timer();
-    // Clears the sheet and hides the viewer.
+    // Clears the sheet (an attachment still loading is given up) and hides the viewer.
     void Button1Click();
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "ExchangeContract.h"
 #include "Files.h"
+#include "Mailbox.h"
 #include "Paths.h"
 #include "TZipArchiver.h"
 
@@ -21,11 +22,12 @@ void DeleteWorkingFiles()
         xr::platform::deleteFile(ex::InTemp(*entry));
 }
 
-void UnpackMessage(const QString &packageName)
+TUnpackedMessage UnpackMessage(const QString &packageName)
 {
+    TUnpackedMessage unpacked;
     DeleteWorkingFiles();
     if (!TZipArchiver::IsSafeEntryName(packageName))
-        return; // field 1 names a file of the download folder, nothing else
+        return unpacked; // field 1 names a file of the download folder, nothing else
     QDir().mkpath(xr::platform::hostPath(ex::TempFolder));
     try {
         TZipArchiver zp1; // discards the archive on every path
@@ -33,11 +35,18 @@ void UnpackMessage(const QString &packageName)
         zp1.OpenArchive(TZipArchiver::TOpenMode::Read);
         const QStringList names = zp1.EntryNames();
         if (names.size() > MaxPackageEntries)
-            return;
+            return unpacked;
         zp1.SetBaseDir(ex::TempFolder);
         for (const QString *entry : kWorkingEntries) {
             if (!names.contains(*entry))
                 continue;
+            // The body is read whole to be shown: no more of it than a message can hold.
+            const bool body = *entry == ex::BodyEntry;
+            zp1.SetMaxEntrySize(body ? MaxBodyEntryBytes : TZipArchiver::DefaultMaxEntrySize);
+            if (body)
+                for (const auto &e : zp1.Entries())
+                    if (e.Name == *entry && e.Size > MaxBodyEntryBytes)
+                        unpacked.BodyTooLarge = true;
             // The mask matches without letter case; a namesake in other letters
             // ("TEXT.RTF") is not one of ours and does not stay.
             for (const QString &written : zp1.ExtractFiles(*entry).Extracted)
@@ -48,6 +57,7 @@ void UnpackMessage(const QString &packageName)
     } catch (const EZipError &) {
         // A missing or damaged package shows no text; the list goes on working.
     }
+    return unpacked;
 }
 
 } // namespace xr::mailbox

@@ -47,4 +47,6 @@ void MarkRead(TDBF &table)
     table.Post();
 }
 
+QString BodyNote(bool cut, bool tooLargeToUnpack) { return cut || tooLargeToUnpack ? BodyCutNote : QString(); }
+
 } // namespace xr::mailbox

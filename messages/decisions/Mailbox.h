@@ -36,4 +36,21 @@ bool MarksReadWhenViewed(const QString &readFlag);
 // Writes the read flag "1" into the current record.
 void MarkRead(TDBF &table);
 
+// What the text pane builds for one body: any body is shown at once, whatever its size
+// and shape. text.rtf is unpacked up to MaxBodyEntryBytes (a larger one is not unpacked
+// at all); of the body read, MaxBodyChars characters in MaxBodyParagraphs paragraphs are
+// shown, a paragraph longer than MaxBodyParagraphChars goes on in a new one, and after
+// MaxBodyFormatRuns changes of formatting the text goes on in the formatting it has then.
+inline constexpr qint64 MaxBodyEntryBytes = qint64(8) << 20;
+inline constexpr qsizetype MaxBodyChars = 500000; // some 250 pages
+inline constexpr int MaxBodyParagraphs = 20000;
+inline constexpr int MaxBodyParagraphChars = 2048;
+inline constexpr int MaxBodyFormatRuns = 10000;
+
+inline const QString BodyCutNote = QStringLiteral("Сообщение показано не полностью.");
+
+// The note under a body: BodyCutNote when the bounds cut it or when it was too large to
+// unpack; empty when it is shown whole.
+QString BodyNote(bool cut, bool tooLargeToUnpack);
+
 } // namespace xr::mailbox

@@ -131,6 +131,73 @@ TEST(RtfRead, InputThatIsNotRtfGivesAnEmptyDocument)
     }
 }
 
+TEST(RtfRead, LimitsCutAndSplitWhatIsBuilt)
+{
+    using xr::rtf::ReadLimits;
+    auto chars = [](qsizetype n) { ReadLimits l; l.maxChars = n; return l; };
+    auto paragraphs = [](int n) { ReadLimits l; l.maxParagraphs = n; return l; };
+    auto paragraphChars = [](int n) { ReadLimits l; l.maxParagraphChars = n; return l; };
+    auto runs = [](int n) { ReadLimits l; l.maxFormatRuns = n; return l; };
+    QByteArray manyPars = "{\\rtf1 ";
+    for (int i = 0; i < 100; ++i)
+        manyPars += "\\par";
+    const struct {
+        const char *name;
+        bool plain;
+        QByteArray in;
+        ReadLimits limits;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"no limits", false, "{\\rtf1 abc def\\par ghi}", {}, "abc def\nghi", false},
+        {"text cut at the bound", false, "{\\rtf1 abc\\par defgh}", chars(5), "abc\nde", true},
+        {"text that just fits", false, "{\\rtf1 abc\\par def}", chars(6), "abc\ndef", false},
+        {"a surrogate pair is not cut in two", false, "{\\rtf1 a\\u-10179?\\u-8704?b}", chars(2), "a", true},
+        {"paragraphs cut at the bound", false, "{\\rtf1 a\\par b\\par c\\par}", paragraphs(2), "a\nb", true},
+        {"paragraphs that just fit", false, "{\\rtf1 a\\par b\\par}", paragraphs(2), "a\nb", false},
+        {"empty paragraphs count", false, manyPars + "x}", paragraphs(10), QString(9, u'\n'), true},
+        {"a long paragraph goes on after a blank", false, "{\\rtf1 abcd efgh ijkl}", paragraphChars(8),
+         "abcd \nefgh \nijkl", false},
+        {"without a blank at the bound", false, "{\\rtf1 abcdefghij}", paragraphChars(4), "abcd\nefgh\nij", false},
+        {"across runs of formatting", false, "{\\rtf1 ab{\\b cdef}gh}", paragraphChars(4), "abcd\nefgh", false},
+        {"split paragraphs count as paragraphs", false, "{\\rtf1 abcdefghij}", [] {
+             ReadLimits l;
+             l.maxParagraphChars = 4;
+             l.maxParagraphs = 2;
+             return l;
+         }(), "abcd\nefgh", true},
+        {"formatting within the runs", false, "{\\rtf1 a{\\b b}c}", runs(2), "abc", false},
+        {"formatting beyond the runs is dropped, the text stays", false, "{\\rtf1 a{\\b b}{\\i c}d}", runs(2), "abcd",
+         true},
+        {"plain text: line feeds end paragraphs, control characters go", true, "ab\r\ncd\x01\te\n\xcf\xf0\xe8", {},
+         QStringLiteral("ab\ncd\te\nПри"), false},
+        {"plain text cut", true, "abc\ndef", chars(4), "abc\nd", true},
+        {"plain text split", true, "abcdefghij", paragraphChars(4), "abcd\nefgh\nij", false},
+        {"zeros as plain text show nothing", true, QByteArray(1000, '\0'), chars(10), "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        doc.setPlainText("old");
+        bool cut;
+        if (c.plain) {
+            cut = xr::rtf::ReadPlainText(c.in, xr::platform::CodePage::Win1251, doc, c.limits);
+        } else {
+            const xr::rtf::ReadResult r = xr::rtf::ReadRtf(c.in, doc, c.limits);
+            EXPECT_TRUE(r.rtf);
+            cut = r.cut;
+        }
+        EXPECT_EQ(textOf(doc), c.text);
+        EXPECT_EQ(cut, c.cut);
+    }
+    // Past the runs, the text goes on in the last run's formatting.
+    QTextDocument doc;
+    xr::rtf::ReadRtf("{\\rtf1 a{\\b b}{\\i c}d}", doc, runs(2));
+    EXPECT_EQ(runsOf(doc).size(), 3);
+    EXPECT_EQ(runWith(doc, "d").text, "cd");
+    EXPECT_TRUE(runWith(doc, "d").italic);
+}
+
 TEST(RtfRead, FontsSizesColoursStylesAndAlignment)
 {
     const QByteArray rtf =

@@ -181,6 +181,7 @@ TEST_F(DemoStore, GoesOnlineReceivesMailAndSendsQueuedPackage)
     EXPECT_EQ(field(QStringLiteral("base\\mail_down.dbf"), 1, 4), QStringLiteral("0"));
     mailbox_.Button3->click();
     ASSERT_TRUE(waitUi([&] { return viewer_.isVisible() && !viewer_.Timer1->isActive(); }, 5000));
+    ASSERT_TRUE(waitUi([&] { return !viewer_.Sheet1->IsReading(); }, 15000)); // the sheet loads meanwhile
     EXPECT_FALSE(viewer_.Sheet1->Text(1, 1).isEmpty()) << "the spreadsheet attachment is shown";
     EXPECT_EQ(field(QStringLiteral("base\\mail_down.dbf"), 1, 4), QStringLiteral("1"));
 

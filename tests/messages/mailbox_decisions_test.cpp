@@ -72,6 +72,21 @@ TEST(MailboxDecisions, ReadFlagRules)
     }
 }
 
+TEST(MailboxDecisions, NoteUnderABodyThatIsNotShownWhole)
+{
+    const struct {
+        bool cut, tooLarge;
+        const char *note;
+    } cases[] = {
+        {false, false, ""},
+        {true, false, "Сообщение показано не полностью."},
+        {false, true, "Сообщение показано не полностью."},
+        {true, true, "Сообщение показано не полностью."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BodyNote(c.cut, c.tooLarge), QString::fromUtf8(c.note)) << c.cut << c.tooLarge;
+}
+
 TEST(MailboxDecisions, MarkReadWritesOneInFieldFourOnly)
 {
     QTemporaryDir dir;

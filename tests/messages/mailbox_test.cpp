@@ -8,6 +8,11 @@
 #include "TStringGrid.h"
 #include "mail.h"
 #include "mail2.h"
+#include "mail_package.h"
+#include "Mailbox.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,6 +196,8 @@ TEST_F(Mailbox, AttachmentMarksReadOnlyWhenViewed)
     mailbox.Button3->click();
     EXPECT_TRUE(viewer.isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!viewer.Timer1->isActive(), 5000);
+    EXPECT_TRUE(noWorkingFiles()) << "the sheet loads from the file opened before they went";
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.Sheet1->IsReading(), 15000);
     EXPECT_EQ(viewer.Sheet1->Text(1, 1), "Код");
     EXPECT_EQ(viewer.Sheet1->Text(2, 2), "Молоко 3,2% «Ёлочка»");
     EXPECT_EQ(viewer.Sheet1->CellFont(2, 2).family(), "MS Sans Serif");
@@ -198,7 +205,6 @@ TEST_F(Mailbox, AttachmentMarksReadOnlyWhenViewed)
     EXPECT_EQ(flag(2), "1");
     EXPECT_EQ(flag(3), "0");
     EXPECT_EQ(mailbox.sg1->Cells(4, 2), "Нет") << "the grid shows it at the next opening";
-    EXPECT_TRUE(noWorkingFiles());
 
     viewer.Button1->click();
     EXPECT_FALSE(viewer.isVisible());
@@ -318,6 +324,154 @@ TEST_F(Mailbox, UnsafeEntriesAndNamesWriteNothingOutsideTemp)
     choose(2); // field 1 names a file outside the download folder: not read
     EXPECT_TRUE(body().isEmpty());
     EXPECT_EQ(flag(2), "0");
+}
+
+TEST_F(Mailbox, WorkingFilesStayWhenNoMessageIsUnpacked)
+{
+    // An attachment waiting for the composer, with its subject and text.
+    const QStringList names{"temp/them.txt", "temp/text.rtf", "temp/include.xls"};
+    auto lay = [&] {
+        for (const QString &n : names)
+            store.write(n, "waiting");
+    };
+    auto allThere = [&] {
+        for (const QString &n : names)
+            if (!store.exists(n))
+                return false;
+        return true;
+    };
+    const struct {
+        const char *name;
+        bool table;
+    } cases[] = {{"an empty table", true}, {"no table", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.table)
+            store.mailDown({});
+        else
+            QFile::remove(store.path("base/mail_down.dbf"));
+        lay();
+        open(); // no record 1 to show
+        EXPECT_TRUE(allThere());
+        choose(5); // a row without a record
+        EXPECT_TRUE(allThere());
+        mailbox.ShowMessageRow(3); // a row whose record is not there
+        EXPECT_TRUE(allThere());
+        CurrentMessageRow() = 1;
+        viewer.OpenAttachment(); // the viewer on a row without a record
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.Timer1->isActive(), 5000);
+        EXPECT_TRUE(allThere());
+        EXPECT_FALSE(viewer.Sheet1->IsReading());
+        EXPECT_TRUE(viewer.Sheet1->Text(1, 1).isEmpty());
+        viewer.Button1->click();
+    }
+    // Showing a message unpacks its own files and takes them away again, as ever.
+    store.mailDown({{"messg00001.zip", "d", "Первое", "0", "0"}});
+    package("messg00001.zip", "Первое");
+    lay();
+    open();
+    EXPECT_EQ(body(), "Первое");
+    EXPECT_TRUE(noWorkingFiles());
+}
+
+// The text of the shown body, without the note, and its paragraphs.
+struct ShownBody {
+    QStringList paragraphs;
+    bool noted = false;
+};
+
+ShownBody shownBody(const QTextDocument &doc)
+{
+    ShownBody b;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        b.paragraphs << block.text();
+    if (!b.paragraphs.isEmpty() && b.paragraphs.last() == xr::mailbox::BodyCutNote) {
+        b.noted = true;
+        b.paragraphs.removeLast();
+    }
+    return b;
+}
+
+TEST_F(Mailbox, ABodyBeyondItsBoundsIsCutWithANote)
+{
+    namespace mb = xr::mailbox;
+    QByteArray longParagraph = "{\\rtf1\\ansi\\ansicpg1251 ";
+    while (longParagraph.size() < 3 * mb::MaxBodyChars) // 37 bytes of RTF for 19 characters
+        longParagraph += "\\'cf\\'f0\\'ee\\'f1\\'e8\\'ec stock check ";
+    longParagraph += "}";
+    QByteArray manyParagraphs = "{\\rtf1 ";
+    for (int i = 0; i < mb::MaxBodyParagraphs + 5000; ++i)
+        manyParagraphs += "\\par\r\n";
+    manyParagraphs += "}";
+    const QByteArray plainLine = QByteArray("Plain ") + QByteArray(mb::MaxBodyChars + 1000, 'z');
+    const struct {
+        const char *name;
+        QByteArray body;
+        QString startsWith;
+        bool cut;
+        const char *flag; // afterwards
+    } cases[] = {
+        {"a short body is shown as it is", mailtest::rtfOf("Короткое письмо."), "Короткое письмо.", false, "1"},
+        {"one paragraph of 1.5 million characters", longParagraph, "Просим stock check Просим", true, "1"},
+        {"25,000 empty paragraphs", manyParagraphs, "", true, "1"},
+        {"a line of plain text longer than the bound", plainLine, "Plain zzz", true, "1"},
+        {"zeros as plain text: nothing to show", QByteArray(100000, '\0'), "", false, "1"},
+        {"a body larger than the package may unpack", QByteArray(mb::MaxBodyEntryBytes + 1, '\0'), "", true, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        store.mailDown({{"messg00001.zip", "d", "Письмо", "0", "0"}});
+        store.zipPackage("mail/download/messg00001.zip", {{"them.txt", "s\r\n"}, {"text.rtf", c.body}});
+        open();
+        const ShownBody shown = shownBody(*mailbox.RichEdit1->document());
+        EXPECT_EQ(shown.noted, c.cut);
+        const QString text = shown.paragraphs.join(QString());
+        EXPECT_EQ(text.left(c.startsWith.size()), c.startsWith);
+        EXPECT_LE(text.size(), mb::MaxBodyChars);
+        EXPECT_LE(shown.paragraphs.size(), mb::MaxBodyParagraphs);
+        for (const QString &p : shown.paragraphs)
+            ASSERT_LE(p.size(), mb::MaxBodyParagraphChars);
+        EXPECT_EQ(flag(1), c.flag);
+        EXPECT_TRUE(noWorkingFiles());
+    }
+    // What is cut is cut at the bounds, not before.
+    store.zipPackage("mail/download/messg00001.zip", {{"text.rtf", longParagraph}});
+    open();
+    EXPECT_EQ(shownBody(*mailbox.RichEdit1->document()).paragraphs.join(QString()).size(), mb::MaxBodyChars);
+    store.zipPackage("mail/download/messg00001.zip", {{"text.rtf", manyParagraphs}});
+    open();
+    EXPECT_EQ(shownBody(*mailbox.RichEdit1->document()).paragraphs.size(), mb::MaxBodyParagraphs);
+    EXPECT_TRUE(mailbox.RichEdit1->document()->lastBlock().begin().fragment().charFormat().fontItalic())
+        << "the note stands apart";
+}
+
+TEST_F(Mailbox, TheBodyIsUnpackedUpToItsBoundOnly)
+{
+    namespace mb = xr::mailbox;
+    const struct {
+        const char *name;
+        qint64 bodyBytes;
+        bool unpacked;
+    } cases[] = {
+        {"a body at the bound", mb::MaxBodyEntryBytes, true},
+        {"a body one byte over it", mb::MaxBodyEntryBytes + 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The attachment is not bound by the body's cap.
+        store.zipPackage("mail/download/messg00001.zip", {{"them.txt", "s\r\n"},
+                                                         {"text.rtf", QByteArray(c.bodyBytes, 'x')},
+                                                         {"include.xls", QByteArray(mb::MaxBodyEntryBytes + 1, 'y')}});
+        const mb::TUnpackedMessage unpacked = mb::UnpackMessage("messg00001.zip");
+        EXPECT_EQ(unpacked.BodyTooLarge, !c.unpacked);
+        EXPECT_EQ(store.exists("temp/text.rtf"), c.unpacked);
+        if (c.unpacked)
+            EXPECT_EQ(QFileInfo(store.path("temp/text.rtf")).size(), c.bodyBytes);
+        EXPECT_TRUE(store.exists("temp/them.txt"));
+        EXPECT_EQ(QFileInfo(store.path("temp/include.xls")).size(), mb::MaxBodyEntryBytes + 1);
+        mb::DeleteWorkingFiles();
+        EXPECT_TRUE(noWorkingFiles());
+    }
 }
 
 TEST_F(Mailbox, APackageOfTooManyEntriesIsNotUnpacked)
