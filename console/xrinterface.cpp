@@ -1,5 +1,7 @@
 #include "xrinterface.h"
 
+#include "AlertCenter.h"
+#include "DesktopNotifier.h"
 #include "Connection.h"
 #include "ExchangeContract.h"
 #include "Files.h"
@@ -46,6 +48,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -271,7 +274,22 @@ void TForm1::FormCreate()
     if (!st::EnsureCashBook(DBF2)) {
         ShowMessage(QStringLiteral("Не могу создать файл ") + xr::exchange::CashBookTable + QStringLiteral("!!!"), this);
         RequestEnd();
+        return;
     }
+
+    // The day's journal back into the event log; notifications and the tray icon.
+    alerts_ = new TAlertCenter(settings, settings.ProgramFolder + QStringLiteral("journal"),
+                               xr::services::TDesktopNotifier::IconFor(settings.ProgramFolder),
+                               {[this] { ShowFromOutside(); }, [this] { N26Click(); }, [this] { btn1Click(); }}, this);
+    alerts_->Start(gatherer_.Log());
+    ShowList(ListBox2, gatherer_.Events(), true);
+}
+
+void TForm1::ShowFromOutside()
+{
+    if (isMinimized())
+        showNormal();
+    xr::form::ShowAndRaise(this);
 }
 
 void TForm1::btn1Click()
@@ -436,12 +454,21 @@ void TForm1::Timer3Timer()
         registers = xr::supervision::RegisterLines(Settings(), state.PosStatus);
         ShowList(ListBox1, registers, false);
     }
-    if (gatherer_.Observe(processes, state, registers, flagFiles_))
-        ShowList(ListBox2, gatherer_.Events(), true);
+    bool logGrew = gatherer_.Observe(processes, state, registers, flagFiles_);
     if (gatherer_.RefreshExchangeLists(DBFlists_)) {
         ShowList(ListBox4, gatherer_.Receipts(), false);
         ShowList(ListBox5, gatherer_.Reports(), false);
     }
+    if (alerts_) {
+        QStringList shownRegisters;
+        for (int k = 0; k < ListBox1->count(); ++k)
+            shownRegisters.append(ListBox1->item(k)->text());
+        logGrew |= alerts_->SupervisorTick(gatherer_.Log(), state, processes.contains(xr::exchange::ExchangeProgram),
+                                           processes.contains(xr::exchange::UpdaterProgram), system.lines,
+                                           shownRegisters, gatherer_.ReportDates());
+    }
+    if (logGrew)
+        ShowList(ListBox2, gatherer_.Events(), true);
     xr::console::WriteUiDump(*this);
     Timer3->start();
 }
@@ -453,8 +480,16 @@ void TForm1::ptimerTimer()
     const bool connected = sv::IsConnected(MonitorState().InternetState());
     const sv::FlagFiles flags = sv::ReadFlagFiles();
     flagFiles_ = flags.Names();
+    std::optional<xr::alerts::UnreadMail> unread; // counted only when no flag file applies
     const sv::Hint hint = sv::PollerHint(
-        flags, connected, [this] { return sv::CountUnread(DBF3); }, [this] { return sv::CountUnsent(DBF3); });
+        flags, connected,
+        [&] {
+            unread = xr::alerts::ReadUnread(DBF3);
+            return unread->count;
+        },
+        [this] { return sv::CountUnsent(DBF3); });
+    if (unread && alerts_ && alerts_->MailCounted(gatherer_.Log(), *unread))
+        ShowList(ListBox2, gatherer_.Events(), true);
     p1->setText(hint.text);
     QPalette pal = p1->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgb(sv::HintRgb(hint.colour)));

@@ -13,6 +13,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
+class TAlertCenter;
 class TLiveLabel;
 class Tping;
 namespace xr::requests {
@@ -31,6 +32,11 @@ public:
     // True when the program was asked to end (second instance, failed cash book
     // creation, terminate.txt, closing): the event loop has ended or is not started.
     bool EndRequested() const { return endRequested_; }
+
+    // Journal, desktop notifications and tray icon (null when start-up ended early).
+    TAlertCenter *Alerts() const { return alerts_; }
+    // Brings the main window to the front, also from the tray or a notification.
+    void ShowFromOutside();
 
     // Elements (named as in the window definition; objectName equals the name).
     QListWidget *lbLog = nullptr;
@@ -146,4 +152,5 @@ private:
     xr::activity::Gatherer gatherer_;
     QStringList flagFiles_; // the poller's last reading, for the event log
     TDBF DBFlists_{QStringLiteral("DBFlists")};
+    TAlertCenter *alerts_ = nullptr;
 };
