@@ -8,12 +8,12 @@ namespace {
 constexpr int kTrayLookEvery = 60; // supervisor ticks between looks for a tray that came late
 }
 
-TAlertCenter::TAlertCenter(const TSettings &settings, const QString &journalFolder, const QString &icon,
-                           Actions actions, QObject *parent)
-    : QObject(parent), settings_(settings), journal_(journalFolder), actions_(std::move(actions))
+TAlertCenter::TAlertCenter(const TSettings &settings, const QString &journalFolder,
+                           xr::services::TDesktopNotifier *notifier, Actions actions, QObject *parent)
+    : QObject(parent), settings_(settings), journal_(journalFolder), actions_(std::move(actions)), notifier_(notifier)
 {
-    if (settings_.NotifyEnabled) {
-        notifier_ = new xr::services::TDesktopNotifier(icon, this);
+    if (notifier_) {
+        notifier_->setParent(this);
         connect(notifier_, &xr::services::TDesktopNotifier::Activated, this, &TAlertCenter::activated);
         connect(notifier_, &xr::services::TDesktopNotifier::Unavailable, this,
                 [this](const QString &reason) { unavailable_ = reason; });

@@ -26,9 +26,10 @@ public:
         std::function<void()> openMailbox; // as "Посмотреть почту"
         std::function<void()> exit;        // as the main window's "Выход"
     };
-    // journalFolder: host path of the journal folder; icon: as TDesktopNotifier::IconFor.
-    TAlertCenter(const TSettings &settings, const QString &journalFolder, const QString &icon, Actions actions,
-                 QObject *parent = nullptr);
+    // journalFolder: host path of the journal folder. notifier: the notification client
+    // (taken over), or null when notifications are switched off.
+    TAlertCenter(const TSettings &settings, const QString &journalFolder, xr::services::TDesktopNotifier *notifier,
+                 Actions actions, QObject *parent = nullptr);
     ~TAlertCenter() override;
 
     // At start: old journal files removed, today's last lines put into the event log,

@@ -278,9 +278,11 @@ void TForm1::FormCreate()
     }
 
     // The day's journal back into the event log; notifications and the tray icon.
-    alerts_ = new TAlertCenter(settings, settings.ProgramFolder + QStringLiteral("journal"),
-                               xr::services::TDesktopNotifier::IconFor(settings.ProgramFolder),
-                               {[this] { ShowFromOutside(); }, [this] { N26Click(); }, [this] { btn1Click(); }}, this);
+    using xr::services::TDesktopNotifier;
+    alerts_ = new TAlertCenter(
+        settings, settings.ProgramFolder + QStringLiteral("journal"),
+        settings.NotifyEnabled ? new TDesktopNotifier(TDesktopNotifier::IconFor(settings.ProgramFolder)) : nullptr,
+        {[this] { ShowFromOutside(); }, [this] { N26Click(); }, [this] { btn1Click(); }}, this);
     alerts_->Start(gatherer_.Log());
     ShowList(ListBox2, gatherer_.Events(), true);
 }

@@ -93,6 +93,19 @@ quint64 TDesktopNotifier::Notify(const QString &summary, const QString &body, qu
         fail(QStringLiteral("нет сеансовой шины D-Bus"));
         return handle;
     }
+    inFlight_.insert(handle);
+    if (replaces && inFlight_.contains(replaces)) {
+        // The one it replaces has no id yet: wait for it, so that it is replaced, not doubled.
+        waiting_.insert(replaces, [=, this] { send(handle, summary, body, replaces, actionLabel); });
+        return handle;
+    }
+    send(handle, summary, body, replaces, actionLabel);
+    return handle;
+}
+
+void TDesktopNotifier::send(quint64 handle, const QString &summary, const QString &body, quint64 replaces,
+                            const QString &actionLabel)
+{
     QDBusMessage call =
         QDBusMessage::createMethodCall(kNotifyService, kNotifyPath, kInterface, QStringLiteral("Notify"));
     QStringList actions;
@@ -106,6 +119,7 @@ quint64 TDesktopNotifier::Notify(const QString &summary, const QString &body, qu
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, handle](QDBusPendingCallWatcher *w) {
         --pending_;
+        inFlight_.remove(handle);
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
             fail(QStringLiteral("служба ") + kNotifyService + QStringLiteral(" не отвечает (") +
@@ -115,9 +129,12 @@ quint64 TDesktopNotifier::Notify(const QString &summary, const QString &body, qu
             serverId_.insert(handle, id);
             handleOf_.insert(id, handle);
         }
+        const auto later = waiting_.values(handle);
+        waiting_.remove(handle);
+        for (const auto &sendNow : later)
+            sendNow();
         w->deleteLater();
     });
-    return handle;
 }
 
 void TDesktopNotifier::onActionInvoked(uint id, const QString &action)

@@ -6,6 +6,9 @@
 // are dropped quietly (the service is still tried, it may come up later).
 #include <QDBusConnection>
 #include <QHash>
+#include <QMultiHash>
+#include <QSet>
+#include <functional>
 #include <QObject>
 #include <QString>
 
@@ -56,6 +59,8 @@ private slots:
 private:
     void fail(const QString &reason);
     bool connected() const;
+    void send(quint64 handle, const QString &summary, const QString &body, quint64 replaces,
+              const QString &actionLabel);
 
     QDBusConnection bus_;
     bool haveBus_ = false;
@@ -65,6 +70,9 @@ private:
     int pending_ = 0;
     QHash<quint64, uint> serverId_;  // handle -> server id
     QHash<uint, quint64> handleOf_;  // server id -> handle
+    QSet<quint64> inFlight_;         // handles whose server id is not known yet
+    // Notifications that replace one still in flight: sent once its id is known.
+    QMultiHash<quint64, std::function<void()>> waiting_;
 };
 
 } // namespace xr::services

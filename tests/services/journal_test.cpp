@@ -58,7 +58,7 @@ TEST(Journal, TailOfTodayAfterARestart)
     f.close();
     const QStringList more = again.Tail(kMorning.date(), 2);
     EXPECT_EQ(more, (QStringList{QStringLiteral("09:06:06 событие 59"),
-                                 QString(u"10:00:00 bad  \uFFFD bytes ")}));
+                                 QString::fromUtf16(u"10:00:00 bad  \uFFFD bytes ")}));
 }
 
 TEST(Journal, RemovesOnlyDayFilesOlderThanNinetyDays)

@@ -27,13 +27,14 @@ TEST(DesktopNotifier, NotifyReplaceAndClick)
     QSignalSpy activated(&n, &TDesktopNotifier::Activated);
     n.Probe();
 
+    // The replacing one is asked for before the server has answered the first.
     const quint64 down = n.Notify(QStringLiteral("Касса 2 не отвечает"), QStringLiteral("a &amp; b"), 0,
                                   QStringLiteral("Показать"));
-    ASSERT_TRUE(WaitProcessing([&] { return server.calls().size() == 1 && n.Pending() == 0; }, 5000));
     const quint64 back = n.Notify(QStringLiteral("Касса 2 снова на связи"), QStringLiteral("b"), down);
     const quint64 other = n.Notify(QStringLiteral("Новое сообщение"), QStringLiteral("c"));
     ASSERT_TRUE(WaitProcessing([&] { return server.calls().size() == 3 && n.Pending() == 0; }, 5000));
 
+    // The replacing one went out once the first had its id, so it comes last.
     const QList<NotifyCall> calls = server.calls();
     EXPECT_EQ(calls[0].appName, QStringLiteral("XR Report Interface"));
     EXPECT_EQ(calls[0].icon, QStringLiteral("xr-report-interface"));
@@ -42,12 +43,14 @@ TEST(DesktopNotifier, NotifyReplaceAndClick)
     EXPECT_EQ(calls[0].replacesId, 0u);
     EXPECT_EQ(calls[0].actions, (QStringList{QStringLiteral("default"), QStringLiteral("Показать")}));
     EXPECT_EQ(calls[0].timeout, -1);
-    EXPECT_EQ(calls[1].replacesId, calls[0].id) << "again on line takes the place of the down notice";
-    EXPECT_TRUE(calls[1].actions.isEmpty());
-    EXPECT_EQ(calls[2].replacesId, 0u);
-    EXPECT_NE(calls[2].id, calls[0].id);
+    EXPECT_EQ(calls[1].summary, QStringLiteral("Новое сообщение"));
+    EXPECT_EQ(calls[1].replacesId, 0u);
+    EXPECT_NE(calls[1].id, calls[0].id);
+    EXPECT_EQ(calls[2].summary, QStringLiteral("Касса 2 снова на связи"));
+    EXPECT_EQ(calls[2].replacesId, calls[0].id) << "again on line takes the place of the down notice";
+    EXPECT_TRUE(calls[2].actions.isEmpty());
 
-    server.click(calls[2].id);
+    server.click(calls[1].id);
     server.click(999);                                   // someone else's notification
     server.click(calls[0].id, QStringLiteral("other")); // not the default action
     ASSERT_TRUE(WaitProcessing([&] { return activated.size() >= 1; }, 5000));
@@ -58,9 +61,9 @@ TEST(DesktopNotifier, NotifyReplaceAndClick)
     EXPECT_TRUE(unavailable.isEmpty());
 
     // A closed notification is forgotten: a click on its id is not ours any more.
-    server.close(calls[2].id);
+    server.close(calls[1].id);
     WaitProcessing([] { return false; }, 300);
-    server.click(calls[2].id);
+    server.click(calls[1].id);
     WaitProcessing([] { return false; }, 300);
     EXPECT_EQ(activated.size(), 1);
 }

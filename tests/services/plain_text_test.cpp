@@ -15,10 +15,10 @@ TEST(PlainText, OneLineReplacesWhatBreaksOrTurnsALine)
         {QStringLiteral("a\nb\r\nc"), QStringLiteral("a b  c")},
         {QStringLiteral("tab\there"), QStringLiteral("tab here")},
         {QStringLiteral("esc\x1b[31mred"), QStringLiteral("esc [31mred")},
-        {QString(u"del\u007Fc1\u0085end"), QStringLiteral("del c1 end")},
-        {QString(u"line\u2028para\u2029"), QStringLiteral("line para ")},
-        {QString(u"file\u202Etxt.exe"), QStringLiteral("file txt.exe")}, // a direction override
-        {QString(u"emoji \U0001F600 stays"), QString(u"emoji \U0001F600 stays")},
+        {QString::fromUtf16(u"del\u007Fc1\u0085end"), QStringLiteral("del c1 end")},
+        {QString::fromUtf16(u"line\u2028para\u2029"), QStringLiteral("line para ")},
+        {QString::fromUtf16(u"file\u202Etxt.exe"), QStringLiteral("file txt.exe")}, // a direction override
+        {QString::fromUtf16(u"emoji \U0001F600 stays"), QString::fromUtf16(u"emoji \U0001F600 stays")},
         {QString(QChar(0xD800)) + QStringLiteral("x"), QString(QChar(QChar::ReplacementCharacter)) + QStringLiteral("x")},
         {QStringLiteral("c:\\T_pos\\pos01"), QStringLiteral("c:\\T_pos\\pos01")},
     };
@@ -40,7 +40,7 @@ TEST(PlainText, BodyEscapesMarkupAndKeepsTheLimit)
         {a200 + QLatin1Char('b'), 200, QString(199, QLatin1Char('a')) + QStringLiteral("…")},
         {QStringLiteral("abc&def"), 6, QStringLiteral("abc…")},             // no half entity
         {QStringLiteral("abcd&e"), 10, QStringLiteral("abcd&amp;e")},
-        {QString(u"ab\U0001F600cd"), 4, QStringLiteral("ab…")},              // no half pair
+        {QString::fromUtf16(u"ab\U0001F600cd"), 4, QStringLiteral("ab…")},              // no half pair
     };
     for (const auto &c : cases) {
         const QString out = EscapedBody(c.in, c.limit);
