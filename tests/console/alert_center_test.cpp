@@ -48,8 +48,7 @@ const QStringList kSystemOk{QStringLiteral("Модуль обмена ВКЛЮЧ
 TEST(AlertCenter, NotifiesJournalsAndOpensWhatWasClicked)
 {
     PrivateSessionBus bus;
-    if (!bus.ok())
-        GTEST_SKIP() << "no dbus-daemon: " << bus.error().toStdString();
+    SKIP_WITHOUT_BUS(bus);
     NotifyRecorder server(bus);
     ASSERT_TRUE(server.ok());
     QTemporaryDir dir;

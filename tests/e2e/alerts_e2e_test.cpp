@@ -45,8 +45,7 @@ const NotifyCall *find(const QList<NotifyCall> &calls, const QString &summary)
 TEST(AlertsEndToEnd, RegisterOffTheNetworkMailAndJournal)
 {
     PrivateSessionBus bus;
-    if (!bus.ok())
-        GTEST_SKIP() << "no dbus-daemon: " << bus.error().toStdString();
+    SKIP_WITHOUT_BUS(bus);
     NotifyRecorder server(bus);
     ASSERT_TRUE(server.ok());
     NetNs ns;
@@ -127,8 +126,7 @@ TEST(AlertsEndToEnd, RegisterOffTheNetworkMailAndJournal)
 TEST(AlertsEndToEnd, SwitchedOffOrNoBus)
 {
     PrivateSessionBus bus;
-    if (!bus.ok())
-        GTEST_SKIP() << "no dbus-daemon: " << bus.error().toStdString();
+    SKIP_WITHOUT_BUS(bus);
     NotifyRecorder server(bus);
     const struct {
         const char *name;

@@ -10,16 +10,10 @@
 
 using xr::services::TDesktopNotifier;
 
-namespace {
-#define NEED_BUS(bus)                                                                                                  \
-    if (!(bus).ok())                                                                                                   \
-    GTEST_SKIP() << "no dbus-daemon: " << (bus).error().toStdString()
-} // namespace
-
 TEST(DesktopNotifier, NotifyReplaceAndClick)
 {
     PrivateSessionBus bus;
-    NEED_BUS(bus);
+    SKIP_WITHOUT_BUS(bus);
     NotifyRecorder server(bus);
     ASSERT_TRUE(server.ok());
     TDesktopNotifier n(bus.connect(QStringLiteral("console-1")), QStringLiteral("xr-report-interface"));
@@ -72,7 +66,7 @@ TEST(DesktopNotifier, NotifyReplaceAndClick)
 TEST(DesktopNotifier, NoServiceIsToldOnce)
 {
     PrivateSessionBus bus;
-    NEED_BUS(bus);
+    SKIP_WITHOUT_BUS(bus);
     TDesktopNotifier n(bus.connect(QStringLiteral("console-2")), QStringLiteral("x"));
     QSignalSpy unavailable(&n, &TDesktopNotifier::Unavailable);
     n.Probe();

@@ -74,5 +74,10 @@ private:
     uint nextId_ = 1;
 };
 
+// Skips the test when the machine has no dbus-daemon to start.
+#define SKIP_WITHOUT_BUS(bus)                                                                                          \
+    if (!(bus).ok())                                                                                                   \
+    GTEST_SKIP() << "no dbus-daemon: " << (bus).error().toStdString()
+
 // Waits until cond() holds, running this thread's events meanwhile; false on timeout.
 bool WaitProcessing(const std::function<bool()> &cond, int ms);
