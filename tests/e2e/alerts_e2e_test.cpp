@@ -63,8 +63,8 @@ TEST(AlertsEndToEnd, RegisterOffTheNetworkMailAndJournal)
     store.write(QStringLiteral("config.ini"),
                 cp1251(QStringLiteral("[FTP]\r\nHost=127.0.0.1\r\nPort=1\r\nDir1=store1\r\n"
                                       "[Dir1_POS]\r\nPOS01=127.0.0.1\r\nPOS02=127.0.0.2\r\nPOS03=127.0.0.3\r\n")));
-    store.standIn(QStringLiteral("roraveza.exe"), QStringLiteral("exec sleep 120"));
-    store.standIn(QStringLiteral("xrrupdater.exe"), QStringLiteral("exec sleep 120"));
+    store.standIn(QStringLiteral("roraveza.exe"), QStringLiteral("sleep 120"));
+    store.standIn(QStringLiteral("xrrupdater.exe"), QStringLiteral("sleep 120"));
     mailDown(store, {QStringLiteral("Старое")});
     const QStringList env{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus.address()};
 
@@ -142,8 +142,8 @@ TEST(AlertsEndToEnd, SwitchedOffOrNoBus)
     for (const auto &c : cases) {
         StoreFolder store;
         store.write(QStringLiteral("config.ini"), c.ini);
-        store.standIn(QStringLiteral("roraveza.exe"), QStringLiteral("exec sleep 60"));
-        store.standIn(QStringLiteral("xrrupdater.exe"), QStringLiteral("exec sleep 60"));
+        store.standIn(QStringLiteral("roraveza.exe"), QStringLiteral("sleep 60"));
+        store.standIn(QStringLiteral("xrrupdater.exe"), QStringLiteral("sleep 60"));
         auto p = store.start(c.env);
         EXPECT_TRUE(StoreFolder::waitFor(
             [&] {
