@@ -33,7 +33,8 @@ TAlertCenter::~TAlertCenter() = default;
 
 void TAlertCenter::Start(xr::activity::EventLog &log, const QDateTime &now)
 {
-    journal_.RemoveOld(now.date());
+    journalDay_ = now.date();
+    journal_.RemoveOld(journalDay_);
     log.Restore(journal_.Tail(now.date()));
     if (notifier_)
         notifier_->Probe();
@@ -47,6 +48,10 @@ bool TAlertCenter::Journal(xr::activity::EventLog &log)
 {
     bool failed = false;
     for (const auto &entry : log.TakeAdded()) {
+        if (entry.when.date() != journalDay_) { // a console running past midnight keeps 90 days too
+            journalDay_ = entry.when.date();
+            journal_.RemoveOld(journalDay_);
+        }
         const QString failure = journal_.Append(entry.event, entry.when);
         if (!failure.isEmpty()) {
             log.Add(failure, entry.when); // journalled by a later call, if it works again
@@ -60,9 +65,9 @@ bool TAlertCenter::send(xr::activity::EventLog &log, const QList<al::Alert> &ale
 {
     const QDateTime now = QDateTime::currentDateTime();
     for (const al::Alert &a : alerts) {
-        log.Add(QStringLiteral("Уведомление: ") + a.summary, now);
         if (!notifier_)
-            continue;
+            continue; // switched off: the event log said so at start
+        log.Add(QStringLiteral("Уведомление: ") + a.summary, now);
         const int key = a.store * 10 + a.reg;
         const quint64 replaces = a.replacesDown ? downHandle_.take(key) : 0;
         const quint64 handle = notifier_->Notify(
@@ -72,7 +77,7 @@ bool TAlertCenter::send(xr::activity::EventLog &log, const QList<al::Alert> &ale
             downHandle_.insert(key, handle);
         target_.insert(handle, a.target);
     }
-    return !alerts.isEmpty();
+    return notifier_ && !alerts.isEmpty();
 }
 
 void TAlertCenter::activated(quint64 handle)

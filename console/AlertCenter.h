@@ -67,4 +67,5 @@ private:
     QHash<int, quint64> downHandle_;      // register key -> its "не отвечает"
     QHash<quint64, xr::alerts::Target> target_;
     int trayChecks_ = 0;
+    QDate journalDay_; // day of the last journal line
 };
