@@ -104,10 +104,14 @@ bool TAlertCenter::SupervisorTick(xr::activity::EventLog &log, const TMonitorSna
         grew |= send(log, rules_.OnPass(settings_, state.PosStatus, now));
     }
     grew |= send(log, rules_.OnModules(exchangeRunning, updaterRunning, now));
-    QList<QDate> dates;
-    for (const QString &d : unsentReportDates)
-        dates.append(al::TableDate(d));
-    grew |= send(log, rules_.OnReports(al::WaitingOverADay(dates, now), state.InternetState == kInternetConnected, now));
+    if (unsentReportDates != reportDateTexts_) { // parsed again only when the list changed
+        reportDateTexts_ = unsentReportDates;
+        reportDates_.clear();
+        for (const QString &d : unsentReportDates)
+            reportDates_.append(al::TableDate(d));
+    }
+    grew |= send(log, rules_.OnReports(al::WaitingOverADay(reportDates_, now),
+                                       state.InternetState == kInternetConnected, now));
 
     tray_->Update(al::Tray(systemLines, registerLines));
     if (++trayChecks_ >= kTrayLookEvery) {

@@ -68,4 +68,6 @@ private:
     QHash<quint64, xr::alerts::Target> target_;
     int trayChecks_ = 0;
     QDate journalDay_; // day of the last journal line
+    QStringList reportDateTexts_; // the unsent reports' dates as last given ...
+    QList<QDate> reportDates_;    // ... and as dates
 };
