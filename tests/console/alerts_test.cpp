@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace xr::alerts;
 
 namespace {
@@ -28,6 +31,23 @@ TPosStatusTexts pass(const TSettings &s, bool secondAnswers)
         for (int i = 1; i <= 9; ++i)
             t[n][i] = PosStatusText(s.Mag[n].Name, i, s.Mag[n].PosDir[i], n == 1 && (i == 1 || secondAnswers));
     return t;
+}
+
+// Plays a script of steps, `seconds` apart; '+' lets ten minutes pass. Every other
+// character goes to `step`, which returns what that step shows in the result (nothing
+// for a step that only sets the scene).
+QString play(const char *script, int seconds, const std::function<std::optional<QChar>(char, const QDateTime &)> &step)
+{
+    QDateTime now = kStart;
+    QString shown;
+    for (const char *c = script; *c; ++c) {
+        now = now.addSecs(*c == '+' ? 600 : seconds);
+        if (*c == '+')
+            continue;
+        if (const auto mark = step(*c, now))
+            shown += *mark;
+    }
+    return shown;
 }
 
 QString describe(const QList<Alert> &alerts)
@@ -62,27 +82,19 @@ TEST(AlertRules, RegisterDownAndBackByPasses)
     for (const auto &c : cases) {
         const TSettings s = oneStore();
         AlertRules rules;
-        QDateTime now = kStart;
-        QString got;
-        for (const char *p = c.passes; *p; ++p) {
-            if (*p == '+') {
-                now = now.addSecs(600);
-                continue;
-            }
-            now = now.addSecs(4);
-            const QList<Alert> alerts = rules.OnPass(s, pass(s, *p == 'y'), now);
-            ASSERT_LE(alerts.size(), 1) << c.name;
-            if (alerts.isEmpty())
-                got += QLatin1Char('.');
-            else
-                got += alerts[0].kind == Kind::RegisterDown ? QLatin1Char('D') : QLatin1Char('B');
+        const QString got = play(c.passes, 4, [&](char p, const QDateTime &now) -> std::optional<QChar> {
+            const QList<Alert> alerts = rules.OnPass(s, pass(s, p == 'y'), now);
+            EXPECT_LE(alerts.size(), 1) << c.name;
             for (const Alert &a : alerts) {
                 EXPECT_EQ(a.store, 1);
                 EXPECT_EQ(a.reg, 2) << "register 1 always answers; entry 2 is never pinged";
                 EXPECT_EQ(a.replacesDown, a.kind == Kind::RegisterBack);
                 EXPECT_EQ(a.target, Target::MainWindow);
             }
-        }
+            if (alerts.isEmpty())
+                return QLatin1Char('.');
+            return alerts[0].kind == Kind::RegisterDown ? QLatin1Char('D') : QLatin1Char('B');
+        });
         EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.name;
     }
 }
@@ -139,26 +151,19 @@ TEST(AlertRules, ModuleNotRunning)
     for (const auto &c : cases) {
         const TSettings s = oneStore();
         AlertRules rules;
-        QDateTime now = kStart;
-        QString got;
-        for (const char *t = c.ticks; *t; ++t) {
-            if (*t == '+') {
-                now = now.addSecs(600);
-                continue;
-            }
-            if (*t == 'P') {
+        const QString got = play(c.ticks, 1, [&](char t, const QDateTime &now) -> std::optional<QChar> {
+            if (t == 'P') {
                 rules.OnPass(s, pass(s, true), now);
-                continue;
+                return std::nullopt;
             }
-            now = now.addSecs(1);
-            const QList<Alert> exchange = rules.OnModules(*t == 'r', true, now);
-            got += exchange.isEmpty() ? QLatin1Char('.') : QLatin1Char('M');
+            const QList<Alert> exchange = rules.OnModules(t == 'r', true, now);
             for (const Alert &a : exchange) {
                 EXPECT_EQ(a.summary, QStringLiteral("Модуль обмена не работает"));
                 EXPECT_TRUE(a.body.startsWith(QStringLiteral("Модуль обмена ВЫКЛЮЧЕН! Запустить roraveza.exe не удается с ")))
                     << a.body.toStdString();
             }
-        }
+            return exchange.isEmpty() ? QLatin1Char('.') : QLatin1Char('M');
+        });
         EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.name;
     }
     // The updater has its own notice and its own ten minutes.
