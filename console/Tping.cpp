@@ -136,7 +136,7 @@ void Tping::Pass() {
                 return;
         }
     }
-    state_.SetSweepComplete(true);
+    state_.EndSweep();
 }
 
 void Tping::run() {

@@ -1,5 +1,7 @@
 #include "xrinterface.h"
 
+#include "AlertCenter.h"
+#include "DesktopNotifier.h"
 #include "Connection.h"
 #include "ExchangeContract.h"
 #include "Files.h"
@@ -47,6 +49,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -276,7 +279,24 @@ void TForm1::FormCreate()
     if (!st::EnsureCashBook(DBF2)) {
         ShowMessage(QStringLiteral("Не могу создать файл ") + xr::exchange::CashBookTable + QStringLiteral("!!!"), this);
         RequestEnd();
+        return;
     }
+
+    // The day's journal back into the event log; notifications and the tray icon.
+    using xr::services::TDesktopNotifier;
+    alerts_ = new TAlertCenter(
+        settings, settings.ProgramFolder + QStringLiteral("journal"),
+        settings.NotifyEnabled ? new TDesktopNotifier(TDesktopNotifier::IconFor(settings.ProgramFolder)) : nullptr,
+        {[this] { ShowFromOutside(); }, [this] { N26Click(); }, [this] { btn1Click(); }}, this);
+    alerts_->Start(gatherer_.Log());
+    ShowList(ListBox2, gatherer_.Events(), true);
+}
+
+void TForm1::ShowFromOutside()
+{
+    if (isMinimized())
+        showNormal();
+    xr::form::ShowAndRaise(this);
 }
 
 void TForm1::btn1Click()
@@ -449,12 +469,21 @@ void TForm1::Timer3Timer()
         registers = xr::supervision::RegisterLines(Settings(), state.PosStatus);
         ShowList(ListBox1, registers, false);
     }
-    if (gatherer_.Observe(processes, state, registers, flagFiles_))
-        ShowList(ListBox2, gatherer_.Events(), true);
+    bool logGrew = gatherer_.Observe(processes, state, registers, flagFiles_);
     if (gatherer_.RefreshExchangeLists(DBFlists_)) {
         ShowList(ListBox4, gatherer_.Receipts(), false);
         ShowList(ListBox5, gatherer_.Reports(), false);
     }
+    if (alerts_) {
+        QStringList shownRegisters;
+        for (int k = 0; k < ListBox1->count(); ++k)
+            shownRegisters.append(ListBox1->item(k)->text());
+        logGrew |= alerts_->SupervisorTick(gatherer_.Log(), state, processes.contains(xr::exchange::ExchangeProgram),
+                                           processes.contains(xr::exchange::UpdaterProgram), system.lines,
+                                           shownRegisters, gatherer_.ReportDates());
+    }
+    if (logGrew)
+        ShowList(ListBox2, gatherer_.Events(), true);
     xr::console::WriteUiDump(*this);
     Timer3->start();
 }
@@ -466,11 +495,17 @@ void TForm1::ptimerTimer()
     const bool connected = sv::IsConnected(MonitorState().InternetState());
     const sv::FlagFiles flags = sv::ReadFlagFiles();
     flagFiles_ = flags.Names();
-    // The mail tables are counted again only when they changed (see StampedValue).
+    // The mail tables are read again only when they changed (see StampedValue).
+    bool unreadCounted = false; // only when no flag file applies
     const sv::Hint hint = sv::PollerHint(
         flags, connected,
-        [this] { return unreadCount_.Get(xr::exchange::MailDownTable, [this] { return sv::CountUnread(DBF3); }); },
+        [&] {
+            unreadCounted = true;
+            return unreadMail_.Get(xr::exchange::MailDownTable, [this] { return xr::alerts::ReadUnread(DBF3); }).count;
+        },
         [this] { return unsentCount_.Get(xr::exchange::MailUpTable, [this] { return sv::CountUnsent(DBF3); }); });
+    if (unreadCounted && alerts_ && alerts_->MailCounted(gatherer_.Log(), unreadMail_.Value()))
+        ShowList(ListBox2, gatherer_.Events(), true);
     p1->setText(hint.text);
     const QColor colour = QColor::fromRgb(sv::HintRgb(hint.colour));
     if (p1->palette().color(QPalette::WindowText) != colour) {

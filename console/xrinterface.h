@@ -1,6 +1,7 @@
 #pragma once
 // TForm1: the main window of the console.
 #include "ActivityLists.h"
+#include "Alerts.h"
 #include "AppWindows.h"
 #include "DBF.h"
 #include "TableStamp.h"
@@ -14,6 +15,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
+class TAlertCenter;
 class TLiveLabel;
 class Tping;
 namespace xr::requests {
@@ -32,6 +34,11 @@ public:
     // True when the program was asked to end (second instance, failed cash book
     // creation, terminate.txt, closing): the event loop has ended or is not started.
     bool EndRequested() const { return endRequested_; }
+
+    // Journal, desktop notifications and tray icon (null when start-up ended early).
+    TAlertCenter *Alerts() const { return alerts_; }
+    // Brings the main window to the front, also from the tray or a notification.
+    void ShowFromOutside();
 
     // Elements (named as in the window definition; objectName equals the name).
     QListWidget *lbLog = nullptr;
@@ -146,7 +153,10 @@ private:
     Tping *ping_ = nullptr;
     // The console's own lists: event log, receipts, unsent reports.
     xr::activity::Gatherer gatherer_;
-    xr::storage::StampedValue<int> unreadCount_, unsentCount_; // the poller's mail counts
+    // The poller's mail counts, read again only when their table changed.
+    xr::storage::StampedValue<xr::alerts::UnreadMail> unreadMail_;
+    xr::storage::StampedValue<int> unsentCount_;
     QStringList flagFiles_; // the poller's last reading, for the event log
     TDBF DBFlists_{QStringLiteral("DBFlists")};
+    TAlertCenter *alerts_ = nullptr;
 };

@@ -30,6 +30,7 @@ struct TSettings {
     std::array<TMagazin, 6> Mag{}; // index 1..5 (0 unused)
     bool AutoConnect = false;
     bool AutoDisconnect = false;
+    bool NotifyEnabled = true; // [Notify] Enabled: desktop notifications, off only with 0
     QString ProgramFolder; // host folder of the executable, trailing "/"
 };
 TSettings &Settings();

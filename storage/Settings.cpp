@@ -24,4 +24,5 @@ void LoadSettings(const QString &iniHostPath, TSettings &s)
     }
     s.AutoConnect = ini.ReadInteger(QStringLiteral("Base"), QStringLiteral("AutoConnect"), 1) == 1;
     s.AutoDisconnect = ini.ReadInteger(QStringLiteral("Base"), QStringLiteral("AutoDisconnect"), 1) == 1;
+    s.NotifyEnabled = ini.ReadInteger(QStringLiteral("Notify"), QStringLiteral("Enabled"), 1) != 0;
 }

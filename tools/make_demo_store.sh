@@ -66,6 +66,10 @@ for f in xr_interface.exe roraveza.exe xrrupdater.exe rasc.exe rasd.exe about.tx
   fi
 done
 
+# The program's icon beside it: the console's desktop notifications show it.
+icon="$(dirname "$0")/../packaging/icons/xr-report-interface.svg"
+[ ! -f "$icon" ] || cp -p "$icon" "$store/xr-report-interface.svg"
+
 # The Startup entry delivered beside the console starts it in this store.
 cat > "$store/xr_interface.desktop" <<DESKTOP
 [Desktop Entry]

@@ -42,7 +42,7 @@ QStringList ReceiptLines(TDBF &dbf, const QString &table)
     return lines;
 }
 
-QStringList UnsentReportLines(TDBF &dbf, const QString &table)
+QStringList UnsentReportLines(TDBF &dbf, const QString &table, QStringList *dates)
 {
     namespace u = xr::exchange::upload;
     QStringList lines;
@@ -57,8 +57,11 @@ QStringList UnsentReportLines(TDBF &dbf, const QString &table)
                 const QString id = dbf.GetFieldData(u::Report);
                 const QString kassa = id.mid(u::RegisterChar - 1, 1);
                 const QString number = NumberInside(id, u::NumberFirstChar, u::NumberLastChar);
+                const QString date = dbf.GetFieldData(u::Date);
                 lines.append(QStringLiteral("Касса %1, отчет № %2 от %3: не отправлен")
-                                 .arg(kassa, number.isEmpty() ? id : number, dbf.GetFieldData(u::Date)));
+                                 .arg(kassa, number.isEmpty() ? id : number, date));
+                if (dates)
+                    dates->append(date);
                 return lines.size() < kReportLines;
             },
             report);
@@ -128,7 +131,9 @@ bool Gatherer::RefreshExchangeLists(TDBF &dbf)
     });
     reports_.Get(exchange::UploadTable, [&] {
         changed = true;
-        return UnsentReportLines(dbf, exchange::UploadTable);
+        UnsentReports r;
+        r.lines = UnsentReportLines(dbf, exchange::UploadTable, &r.dates);
+        return r;
     });
     return changed;
 }
@@ -136,8 +141,22 @@ bool Gatherer::RefreshExchangeLists(TDBF &dbf)
 void EventLog::Add(const QString &event, const QDateTime &when)
 {
     lines_.append(when.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + event);
+    added_.append({when, event});
+    trim();
+}
+
+void EventLog::Restore(const QStringList &lines)
+{
+    lines_ = lines + lines_;
+    trim();
+}
+
+void EventLog::trim()
+{
     while (lines_.size() > kEventLogLimit)
         lines_.removeFirst();
+    while (added_.size() > kEventLogLimit)
+        added_.removeFirst();
 }
 
 } // namespace xr::activity

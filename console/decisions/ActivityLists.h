@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace xr::activity {
 
@@ -26,8 +27,9 @@ QString NumberInside(const QString &id, int first, int last);
 
 // Lines of the receipts list, newest first, read from the end of the table.
 QStringList ReceiptLines(TDBF &dbf, const QString &table);
-// Lines of the unsent-reports list, in table order.
-QStringList UnsentReportLines(TDBF &dbf, const QString &table);
+// Lines of the unsent-reports list, in table order; dates (when given) receives the
+// date field of each listed report.
+QStringList UnsentReportLines(TDBF &dbf, const QString &table, QStringList *dates = nullptr);
 
 // What the console saw at one moment, compared with the previous moment to log changes.
 struct Observation {
@@ -48,10 +50,21 @@ QStringList Changes(const Observation &before, const Observation &now, bool firs
 class EventLog {
 public:
     void Add(const QString &event, const QDateTime &when = QDateTime::currentDateTime());
+    // Lines of an earlier run of the day (already stamped), put before this run's.
+    void Restore(const QStringList &lines);
     const QStringList &Lines() const { return lines_; }
 
+    // Events added since the last call, with their time (for the journal).
+    struct Entry {
+        QDateTime when;
+        QString event;
+    };
+    QList<Entry> TakeAdded() { return std::exchange(added_, {}); }
+
 private:
+    void trim();
     QStringList lines_;
+    QList<Entry> added_;
 };
 
 // What the main window's own three lists show, fed once a supervisor tick.
@@ -63,18 +76,26 @@ public:
     bool Observe(const QStringList &processes, const TMonitorSnapshot &state, const QStringList &registerLines,
                  const QStringList &flagFiles);
     const QStringList &Events() const { return events_.Lines(); }
+    // The event log itself, for what others log into it.
+    EventLog &Log() { return events_; }
 
     // Re-reads the receipts and the unsent reports when their table changed (see
     // StampedValue); true when either list was read again.
     bool RefreshExchangeLists(TDBF &dbf);
     const QStringList &Receipts() const { return receipts_.Value(); }
-    const QStringList &Reports() const { return reports_.Value(); }
+    const QStringList &Reports() const { return reports_.Value().lines; }
+    // Date fields of the listed unsent reports.
+    const QStringList &ReportDates() const { return reports_.Value().dates; }
 
 private:
     EventLog events_;
     Observation last_;
     bool first_ = true;
-    storage::StampedValue<QStringList> receipts_, reports_;
+    struct UnsentReports {
+        QStringList lines, dates;
+    };
+    storage::StampedValue<QStringList> receipts_;
+    storage::StampedValue<UnsentReports> reports_;
 };
 
 } // namespace xr::activity

@@ -51,6 +51,12 @@ void TMonitorState::BeginSweep(const TPosStatusTexts &texts) {
     s_.PosStatus = texts;
 }
 
+void TMonitorState::EndSweep() {
+    std::lock_guard lock(m_);
+    s_.SweepComplete = true;
+    ++s_.Passes;
+}
+
 TMonitorState &MonitorState() {
     static TMonitorState state;
     return state;

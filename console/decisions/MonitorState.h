@@ -20,6 +20,7 @@ struct TMonitorSnapshot {
     QString InternetState = kInternetNotConnected;
     TPosStatusTexts PosStatus{};
     bool SweepComplete = false;
+    int Passes = 0; // passes finished since start (EndSweep)
 };
 
 class TMonitorState {
@@ -37,6 +38,8 @@ public:
     void SetPosStatus(int n, int i, const QString &text);
     // Opening of a pass: flag false and all 45 texts replaced, in one step.
     void BeginSweep(const TPosStatusTexts &texts);
+    // Close of a pass: flag true and one more pass counted, in one step.
+    void EndSweep();
 
 private:
     mutable std::mutex m_;

@@ -30,6 +30,7 @@ TEST(Settings, DefaultsWithoutConfig)
     EXPECT_EQ(s.FtpPassword, QStringLiteral("qz"));
     EXPECT_TRUE(s.AutoConnect);
     EXPECT_TRUE(s.AutoDisconnect);
+    EXPECT_TRUE(s.NotifyEnabled);
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(s.Mag[n].Num, n);
         EXPECT_EQ(s.Mag[n].Name, QStringLiteral("Магазин ХР"));
@@ -58,6 +59,26 @@ TEST(Settings, KeysCaseInsensitiveInCp1251)
     EXPECT_TRUE(s.Mag[1].FtpDir.isEmpty());
     EXPECT_FALSE(s.AutoConnect);
     EXPECT_FALSE(s.AutoDisconnect) << "on only when exactly 1";
+}
+
+// Desktop notifications are off only with Enabled=0; anything else keeps them on.
+TEST(Settings, NotifySwitch)
+{
+    const struct {
+        const char *text;
+        bool enabled;
+    } cases[] = {
+        {"[Notify]\r\nEnabled=0\r\n", false}, {"[notify]\r\nenabled = 0\r\n", false},
+        {"[Notify]\r\nEnabled=1\r\n", true},  {"[Notify]\r\nEnabled=2\r\n", true},
+        {"[Notify]\r\nEnabled=no\r\n", true}, {"[Notify]\r\n", true},
+        {"[Base]\r\nEnabled=0\r\n", true},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        TSettings s;
+        LoadSettings(writeIni(dir, QString::fromLatin1(c.text)), s);
+        EXPECT_EQ(s.NotifyEnabled, c.enabled) << c.text;
+    }
 }
 
 TEST(Settings, IntegerRule)

@@ -141,6 +141,10 @@ bool NetNs::ip(const QStringList &args) {
     return true;
 }
 
+bool NetNs::exec(const QStringList &command) {
+    return ip(QStringList{"netns", "exec", name_} + command);
+}
+
 bool NetNs::sysctl(const QString &key, const QString &value) {
     return ip({"netns", "exec", name_, "sysctl", "-q", "-w", key + "=" + value});
 }

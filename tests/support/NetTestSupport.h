@@ -57,6 +57,10 @@ public:
     QString error() const { return error_; }
     // sysctl -w key=value inside the namespace.
     bool sysctl(const QString &key, const QString &value);
+    // Runs a command inside the namespace (ip netns exec); true when it succeeded.
+    bool exec(const QStringList &command);
+    // The command prefix that runs a program inside the namespace.
+    QStringList launcher() const { return {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), name_}; }
     // Runs fn on a thread of its own that has entered the namespace; optionally
     // without CAP_NET_RAW (so no raw socket can be opened). Threads that fn starts
     // live in the namespace too.

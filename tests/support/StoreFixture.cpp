@@ -58,7 +58,7 @@ QStringList StoreFolder::messages() const
     return lines;
 }
 
-std::unique_ptr<QProcess> StoreFolder::start(const QStringList &extraEnv) const
+std::unique_ptr<QProcess> StoreFolder::start(const QStringList &extraEnv, const QStringList &launcher) const
 {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,7 +72,11 @@ std::unique_ptr<QProcess> StoreFolder::start(const QStringList &extraEnv) const
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(path());
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(path(QStringLiteral("xr_interface.exe")), {});
+    const QString console = path(QStringLiteral("xr_interface.exe"));
+    if (launcher.isEmpty())
+        p->start(console, {});
+    else
+        p->start(launcher.first(), launcher.mid(1) + QStringList{console});
     p->waitForStarted(5000);
     return p;
 }

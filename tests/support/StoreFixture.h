@@ -44,8 +44,9 @@ public:
     // Waits until cond() holds; false on timeout.
     static bool waitFor(const std::function<bool()> &cond, int ms);
 
-    // Starts one console of this store; the caller owns the process.
-    std::unique_ptr<QProcess> start(const QStringList &extraEnv = {}) const;
+    // Starts one console of this store; the caller owns the process. launcher: a
+    // command that runs it (for example inside a network namespace); empty: directly.
+    std::unique_ptr<QProcess> start(const QStringList &extraEnv = {}, const QStringList &launcher = {}) const;
     // Waits for the process to end by itself; false on timeout.
     static bool waitEnd(QProcess &p, int ms);
     // Ends a console the way the store's other programs do: terminate.txt.

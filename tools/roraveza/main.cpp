@@ -1,6 +1,7 @@
 // roraveza.exe stand-in: the store's exchange module, simulated. Runs in its current
 // folder (the store folder) until terminate.txt appears or SIGTERM / SIGINT arrives.
 #include "ExchangeSim.h"
+#include "Outages.h"
 #include "ProgramOptions.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,17 @@ int main(int argc, char **argv)
         return *rc;
     QCoreApplication app(argc, argv);
     standin::installStopSignals();
+    Outages outages;
+    if (!outages.MayRun())
+        return 3; // the demo's outage of the module: it cannot start now
     ExchangeSim sim(SimConfig::fromEnvironment());
     if (!sim.start())
         return 1;
+    outages.Start();
     const int rc = app.exec();
+    if (rc == 3)
+        return rc; // stopped for the outage; the schedule goes on
+    Outages::Forget();
     standin::logLine(QStringLiteral("roraveza.exe"), QStringLiteral("работа завершена"));
     return rc;
 }

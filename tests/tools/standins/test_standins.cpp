@@ -559,3 +559,34 @@ TEST(DemoStore, BuilderWritesTheStoreAndReusesItOnlyWhenAsked)
 }
 
 } // namespace
+
+// The demo's outage of the exchange module: it ends when the outage begins, every start
+// meanwhile ends at once, and after it the module runs again; the schedule is kept in
+// the store, so the short-lived starts follow it.
+TEST(StandInOutages, ExchangeModuleStopsForAWhile)
+{
+    StandInStore store;
+    const QStringList env{QStringLiteral("XR_SIM_EXCHANGE_OFF_AFTER_MS=1500"), QStringLiteral("XR_SIM_EXCHANGE_OFF_MS=3000")};
+    QProcess *first = store.start(QStringLiteral("roraveza.exe"), env);
+    ASSERT_TRUE(first->waitForFinished(8000)) << "the module ends when its outage begins";
+    EXPECT_EQ(first->exitCode(), 3);
+    EXPECT_TRUE(store.exists(QStringLiteral("temp/sim_start.txt")));
+    EXPECT_EQ(store.run(QStringLiteral("roraveza.exe"), env), 3) << "a start within the outage ends at once";
+    QThread::msleep(3500);
+    QProcess *later = store.start(QStringLiteral("roraveza.exe"), env);
+    EXPECT_FALSE(later->waitForFinished(1500)) << "after the outage the module runs";
+    EXPECT_TRUE(store.terminate(later));
+    EXPECT_FALSE(store.exists(QStringLiteral("temp/sim_start.txt"))) << "a normal end closes the schedule";
+    EXPECT_TRUE(store.log().contains(QStringLiteral("модуль обмена останавливается на 3 с"))) << store.log().toStdString();
+}
+
+// Outside a network namespace of its own the register stays on the network, and says why.
+TEST(StandInOutages, RegisterStaysOnTheMachinesOwnNetwork)
+{
+    StandInStore store;
+    QProcess *p = store.start(QStringLiteral("roraveza.exe"),
+                              {QStringLiteral("XR_SIM_POS_OFF=3"), QStringLiteral("XR_SIM_POS_OFF_AFTER_MS=0")});
+    EXPECT_TRUE(waitFor([&] { return store.log().contains(QStringLiteral("касса 3 остается в сети")); }, 5000))
+        << store.log().toStdString();
+    EXPECT_TRUE(store.terminate(p));
+}
