@@ -24,25 +24,13 @@
 #include <memory>
 #include <vector>
 
-int RunConsole(QApplication &app)
+std::vector<std::unique_ptr<QWidget>> CreateWindows(TAppWindows &w)
 {
-    // Only the application name: a display name would be appended to every window
-    // title by the window system integration, and the titles are exactly the captions.
-    QApplication::setApplicationName(QStringLiteral("XR Report Interface"));
-    // Only the main window ends the program; the others are hidden when closed.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    auto form1 = std::make_unique<TForm1>();
-    if (form1->EndRequested())
-        return 0;
-
-    // The other windows, created in their order and kept until the end.
     std::vector<std::unique_ptr<QWidget>> windows;
     auto create = [&windows](auto *window) {
         windows.emplace_back(window);
         return window;
     };
-    TAppWindows w;
     w.Form2 = create(new TForm2);
     w.Form3 = create(new TForm3);
     w.Form4 = create(new TForm4);
@@ -64,6 +52,23 @@ int RunConsole(QApplication &app)
     w.Form16 = create(new TForm16);
     w.Form10->SetOrderWindow(w.Form11);
     w.Form12->SetAttachmentViewer(w.Form13);
+    return windows;
+}
+
+int RunConsole(QApplication &app)
+{
+    // Only the application name: a display name would be appended to every window
+    // title by the window system integration, and the titles are exactly the captions.
+    QApplication::setApplicationName(QStringLiteral("XR Report Interface"));
+    // Only the main window ends the program; the others are hidden when closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto form1 = std::make_unique<TForm1>();
+    if (form1->EndRequested())
+        return 0;
+
+    TAppWindows w;
+    const auto windows = CreateWindows(w);
     form1->SetWindows(w);
 
     int rc = 0;

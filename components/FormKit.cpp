@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,26 @@ void TLiveLabel::setText(const QString &text)
     setAccessibleName(text);
 }
 
+namespace {
+// Kept by every window the kit names: the accessible name follows the caption whenever
+// the caption changes, so a screen reader reads what the title bar shows.
+class WindowKeeper : public QObject {
+public:
+    explicit WindowKeeper(QWidget *window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::WindowTitleChange)
+            window_->setAccessibleName(window_->windowTitle());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *window_;
+};
+} // namespace
+
 namespace xr::form {
 
 void Name(QWidget *w, const char *name, const QString &accessibleName)
@@ -36,6 +57,7 @@ void Window(QWidget *window, const char *name, const QString &caption)
     window->setObjectName(QString::fromLatin1(name));
     window->setWindowTitle(caption);
     window->setAccessibleName(caption);
+    window->installEventFilter(new WindowKeeper(window));
 }
 
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption)

@@ -32,7 +32,8 @@ namespace xr::form {
 
 // Element name and accessible name of any element.
 void Name(QWidget *w, const char *name, const QString &accessibleName);
-// A window: element name, caption (exactly as given) and accessible name.
+// A window: element name, caption (exactly as given) and accessible name; the
+// accessible name follows the caption whenever the window sets another.
 void Window(QWidget *window, const char *name, const QString &caption);
 
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption);

@@ -21,7 +21,6 @@ namespace od = xr::orders;
 TForm10::TForm10(QWidget *parent) : QWidget(parent)
 {
     xr::form::Window(this, "Form10", QStringLiteral("Приказы..."));
-    setAccessibleName(QStringLiteral("Приказы"));
 
     sg1 = new TStringGrid(this, "sg1", QStringLiteral("Приказы"), 4, 2, 1);
     sg1->SetColWidths({26, 59, 63, 136});
