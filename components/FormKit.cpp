@@ -5,7 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,8 +29,18 @@ void TLiveLabel::setText(const QString &text)
 }
 
 namespace {
-// Kept by every window the kit names: the accessible name follows the caption whenever
-// the caption changes, so a screen reader reads what the title bar shows.
+bool isEnter(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Kept by every window the kit names:
+//  - the accessible name follows the caption whenever the caption changes, so a screen
+//    reader reads what the title bar shows;
+//  - Esc that no control took does what the window's way out does: it presses the
+//    button captioned "Отмена", "Закрыть", "Выход" or "Нет", or, in a window without
+//    one, closes the window as its frame does. A dialog answers Esc itself (reject).
 class WindowKeeper : public QObject {
 public:
     explicit WindowKeeper(QWidget *window) : QObject(window), window_(window) {}
@@ -34,13 +48,47 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == window_ && event->type() == QEvent::WindowTitleChange)
+        if (watched != window_)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::WindowTitleChange)
             window_->setAccessibleName(window_->windowTitle());
+        if (event->type() == QEvent::KeyPress && !qobject_cast<QDialog *>(window_)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                if (QPushButton *out = xr::form::EscapeButton(window_))
+                    out->click();
+                else
+                    window_->close();
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QWidget *window_;
+};
+
+// Enter on a focused button presses it, as Space does, in every window.
+class ButtonKeys : public QObject {
+public:
+    static ButtonKeys *instance()
+    {
+        static auto *keys = new ButtonKeys(qApp);
+        return keys;
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event)))
+            if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        return QObject::eventFilter(watched, event);
+    }
 };
 } // namespace
 
@@ -64,7 +112,33 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     Name(b, name, QString(caption).remove(QLatin1Char('&')));
+    b->installEventFilter(ButtonKeys::instance());
     return b;
+}
+
+QPushButton *EscapeButton(QWidget *window)
+{
+    static const QStringList ways = {QStringLiteral("Отмена"), QStringLiteral("Закрыть"), QStringLiteral("Выход"),
+                                     QStringLiteral("Нет")};
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->window() == window && b->isVisibleTo(window) && b->isEnabled() &&
+            ways.contains(QString(b->text()).remove(QLatin1Char('&'))))
+            return b;
+    return nullptr;
+}
+
+void MenuBarKey(QMenuBar *bar)
+{
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+    f10->setObjectName(QStringLiteral("MenuBarKey"));
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+        for (QAction *a : bar->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                bar->setFocus(Qt::ShortcutFocusReason);
+                bar->setActiveAction(a);
+                return;
+            }
+    });
 }
 
 QLabel *Label(QWidget *parent, const char *name, const QString &text)
@@ -116,6 +190,7 @@ QPlainTextEdit *Memo(QWidget *parent, const char *name, const QString &title, bo
     auto *m = new QPlainTextEdit(parent);
     Name(m, name, title);
     m->setReadOnly(readOnly);
+    m->setTabChangesFocus(true); // Tab moves on to the next control, never into the text
     return m;
 }
 

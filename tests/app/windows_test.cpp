@@ -1,6 +1,7 @@
 // All nineteen windows as the program entry makes them, in a store folder of their own:
 // what a screen reader and a keyboard user meet in each of them.
 #include "ConsoleApp.h"
+#include "FormKit.h"
 #include "ShowMessage.h"
 #include "StoreFixture.h"
 #include "Unit16.h"
@@ -27,7 +28,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -96,6 +100,26 @@ protected:
                 {w_.Form16, s("Запрос полной версии документов")}};
     }
 
+    // Shows a window and makes it the active one, as a click on it would.
+    static bool activate(QWidget *w)
+    {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w, 2000);
+    }
+    // The controls of a window that Tab reaches: visible, enabled, taking Tab focus
+    // and not handing it on to another control.
+    static QSet<QWidget *> tabStops(QWidget *window)
+    {
+        QSet<QWidget *> out;
+        for (QWidget *c : window->findChildren<QWidget *>())
+            if (c->window() == window && c->isVisibleTo(window) && c->isEnabled() && !c->focusProxy() &&
+                (c->focusPolicy() & Qt::TabFocus))
+                out.insert(c);
+        return out;
+    }
+
     StoreFolder store_{true, false};
     QString old_;
     QStringList messages_;
@@ -146,6 +170,73 @@ TEST_F(AllWindows, ScreenReadersReadTheMessageBoxTitle)
         EXPECT_EQ(title, QStringLiteral("XR Report Interface"));
         EXPECT_EQ(name, title);
     }
+}
+
+TEST_F(AllWindows, EscLeavesEverySecondaryWindowItsOwnWay)
+{
+    const auto all = windows();
+    for (size_t i = 1; i < all.size(); ++i) { // the main window has no way out by Esc
+        QWidget *w = all[i].widget;
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_TRUE(activate(w));
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible()) << "focus was on " << focus->objectName().toStdString();
+        w->hide();
+    }
+    // The confirmation window answers "Нет": its way out is that button.
+    EXPECT_EQ(xr::form::EscapeButton(w_.OKBottomDlg), w_.OKBottomDlg->CancelBtn);
+    EXPECT_EQ(xr::form::EscapeButton(w_.Form15)->text(), QStringLiteral("Выход"));
+    EXPECT_EQ(xr::form::EscapeButton(w_.Form16)->text(), QStringLiteral("Отмена"));
+    EXPECT_TRUE(form1_->isHidden()) << "Esc never ends the program";
+}
+
+TEST_F(AllWindows, TabAndShiftTabReachEveryControlAndLeaveEachOne)
+{
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.widget->objectName().toStdString());
+        ASSERT_TRUE(activate(w.widget));
+        const QSet<QWidget *> stops = tabStops(w.widget);
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            // A date or time edit takes Tab from one part of its date to the next (day,
+            // month, year) before it lets go; no control keeps it longer.
+            QSet<QWidget *> met;
+            int kept = 0;
+            for (int n = 0; n < 4 * stops.size() + 4; ++n) {
+                QWidget *before = QApplication::focusWidget();
+                ASSERT_NE(before, nullptr);
+                met.insert(before);
+                QTest::keyClick(before, key);
+                kept = QApplication::focusWidget() == before ? kept + 1 : 0;
+                if (stops.size() > 1)
+                    ASSERT_LT(kept, 3) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " is kept by "
+                                       << before->objectName().toStdString() << " ("
+                                       << before->metaObject()->className() << ")";
+            }
+            for (QWidget *c : stops)
+                EXPECT_TRUE(met.contains(c)) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " never reaches "
+                                             << c->objectName().toStdString() << " ("
+                                             << c->metaObject()->className() << ")";
+        }
+        w.widget->hide();
+    }
+}
+
+TEST_F(AllWindows, EnterPressesTheFocusedButtonAndF10OpensTheMenuBar)
+{
+    // Enter on a button of a window (not a dialog) presses it.
+    ASSERT_TRUE(activate(w_.Form2));
+    w_.Form2->Button1->setFocus();
+    QTest::keyClick(w_.Form2->Button1, Qt::Key_Return);
+    EXPECT_FALSE(w_.Form2->isVisible());
+
+    ASSERT_TRUE(activate(form1_.get()));
+    EXPECT_EQ(form1_->menuBar()->activeAction(), nullptr);
+    QTest::keyClick(form1_.get(), Qt::Key_F10);
+    ASSERT_NE(form1_->menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(form1_->menuBar()->activeAction(), form1_->menuBar()->actions().first());
+    QTest::keyClick(form1_->menuBar(), Qt::Key_Escape);
+    form1_->hide();
 }
 
 } // namespace
