@@ -1,5 +1,6 @@
 #include "ConsoleApp.h"
 
+#include "Regional.h"
 #include "Unit16.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -21,8 +22,26 @@
 #include "xrinterface.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <memory>
 #include <vector>
+
+void SpeakRussian(QApplication &app)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QLocale::setDefault(xr::platform::displayLocale());
+    auto *qt = new QTranslator(&app);
+    // Without the translations (not installed) Qt's texts stay in English; nothing else changes.
+    if (qt->load(xr::platform::displayLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+    else
+        delete qt;
+}
 
 std::vector<std::unique_ptr<QWidget>> CreateWindows(TAppWindows &w)
 {
@@ -62,6 +81,7 @@ int RunConsole(QApplication &app)
     QApplication::setApplicationName(QStringLiteral("XR Report Interface"));
     // Only the main window ends the program; the others are hidden when closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    SpeakRussian(app);
 
     auto form1 = std::make_unique<TForm1>();
     if (form1->EndRequested())

@@ -11,6 +11,11 @@
 
 class QApplication;
 
+// Qt's own texts in Russian (its translations, from the folder Qt keeps them in) and
+// the display locale of the regional settings for every window made afterwards.
+// Called once by RunConsole before any window is made; later calls change nothing.
+void SpeakRussian(QApplication &app);
+
 // Creates the windows other than the main window in their order, wires those that
 // drive each other and fills `typed`; the returned list owns them.
 std::vector<std::unique_ptr<QWidget>> CreateWindows(TAppWindows &typed);

@@ -2,6 +2,7 @@
 
 #include "Regional.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -67,6 +68,49 @@ protected:
 
 private:
     QWidget *window_;
+};
+
+// A date picker that takes a date typed in its shown form ("05.03.2026"):
+//  - a part filled with its last digit already moves on to the next part, so the
+//    separator typed after it is taken as done instead of skipping a further part;
+//  - what was typed in one go is taken whole once it reads as a date, so a day that
+//    the month typed before the year did not allow (29.02 before 2024) is kept.
+// A partial or impossible date is refused as the date edit refuses it.
+class TypedDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        typed_.clear();
+        QDateEdit::focusInEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString text = event->text();
+        const bool digit = text.size() == 1 && text.at(0).isDigit();
+        const bool separator = text.size() == 1 && text.at(0).isPunct();
+        const Section before = currentSection();
+        const bool movedOn = separator && digitIn_ != NoSection && digitIn_ != before;
+        digitIn_ = digit ? before : NoSection;
+        if (!movedOn)
+            QDateEdit::keyPressEvent(event);
+        else
+            event->accept();
+        if (!digit && !separator) {
+            typed_.clear();
+            return;
+        }
+        typed_ = (typed_ + text).right(displayFormat().size());
+        const QDate whole = QDate::fromString(typed_, displayFormat());
+        if (whole.isValid() && whole >= minimumDate() && whole <= maximumDate() && whole != date())
+            setDate(whole);
+    }
+
+private:
+    QString typed_;
+    Section digitIn_ = NoSection;
 };
 
 // Enter on a focused button presses it, as Space does, in every window.
@@ -196,10 +240,14 @@ QPlainTextEdit *Memo(QWidget *parent, const char *name, const QString &title, bo
 
 QDateEdit *DatePicker(QWidget *parent, const char *name, const QString &title)
 {
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    auto *d = new TypedDateEdit(QDate::currentDate(), parent);
     Name(d, name, title);
     d->setDisplayFormat(xr::platform::shortDateFormat());
     d->setCalendarPopup(true);
+    // The popup in the regional language, the week starting on Monday.
+    d->setLocale(xr::platform::displayLocale());
+    d->calendarWidget()->setLocale(xr::platform::displayLocale());
+    d->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
     return d;
 }
 

@@ -28,7 +28,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTest>
@@ -56,6 +60,7 @@ protected:
             QFile::copy(QStringLiteral(XR_BIN_DIR "/") + QLatin1String(f), store_.path(QLatin1String(f)));
         SetShowMessageHook([this](const QString &m) { messages_ << m; });
         QApplication::setApplicationName(QStringLiteral("XR Report Interface")); // as the program entry
+        SpeakRussian(*qobject_cast<QApplication *>(QCoreApplication::instance()));
         form1_ = std::make_unique<TForm1>();
         // Only the windows: no start-up timers, no monitor.
         form1_->Timer1->stop();
@@ -237,6 +242,57 @@ TEST_F(AllWindows, EnterPressesTheFocusedButtonAndF10OpensTheMenuBar)
     EXPECT_EQ(form1_->menuBar()->activeAction(), form1_->menuBar()->actions().first());
     QTest::keyClick(form1_->menuBar(), Qt::Key_Escape);
     form1_->hide();
+}
+
+TEST_F(AllWindows, QtSpeaksRussianAndWeeksStartOnMonday)
+{
+    // (Qt's Russian keeps "OK" as it is.)
+    QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')), QStringLiteral("Сохранить"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Close)->text().remove(QLatin1Char('&')), QStringLiteral("Закрыть"));
+
+    for (QDateEdit *picker : {w_.Form5->DTP1, w_.Form15->DateTimePicker1, w_.Form16->DateTimePicker1}) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        EXPECT_TRUE(picker->calendarPopup());
+        QCalendarWidget *calendar = picker->calendarWidget();
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+        calendar->setCurrentPage(2026, 3);
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->text().toLower(), QStringLiteral("март"));
+        // The header row of the month: Monday first, Russian short day names.
+        EXPECT_EQ(calendar->locale().dayName(Qt::Monday, QLocale::ShortFormat).toLower(), QStringLiteral("пн"));
+    }
+}
+
+TEST_F(AllWindows, DatesAreTypedInTheirShownForm)
+{
+    QDateEdit *picker = w_.Form5->DTP1;
+    ASSERT_TRUE(activate(w_.Form5));
+    EXPECT_EQ(picker->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    struct Case {
+        const char *typed;
+        QDate expected; // invalid: refused as Qt's date edit refuses it (a valid date, not this one)
+    } cases[] = {{"05.03.2026", QDate(2026, 3, 5)},
+                 {"05032026", QDate(2026, 3, 5)},
+                 {"29.02.2024", QDate(2024, 2, 29)},
+                 {"31.04.2026", QDate()},
+                 {"7.1", QDate()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QDate before(2025, 12, 13);
+        picker->setDate(before);
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        QTest::keyClick(picker, Qt::Key_Tab); // leaving the box takes the date
+        if (c.expected.isValid())
+            EXPECT_EQ(picker->date(), c.expected) << picker->text().toStdString();
+        else
+            EXPECT_NE(picker->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(picker->date().isValid());
+    }
 }
 
 } // namespace
