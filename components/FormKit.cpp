@@ -234,6 +234,9 @@ QPlainTextEdit *Memo(QWidget *parent, const char *name, const QString &title, bo
     auto *m = new QPlainTextEdit(parent);
     Name(m, name, title);
     m->setReadOnly(readOnly);
+    // A read-only text is still read by keyboard: arrows, Page Up/Down, Ctrl+Home/End.
+    if (readOnly)
+        m->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m->setTabChangesFocus(true); // Tab moves on to the next control, never into the text
     return m;
 }

@@ -33,7 +33,9 @@
 #include <QDialogButtonBox>
 #include <QMenuBar>
 #include <QToolButton>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -292,6 +294,38 @@ TEST_F(AllWindows, DatesAreTypedInTheirShownForm)
         else
             EXPECT_NE(picker->text(), QString::fromLatin1(c.typed));
         EXPECT_TRUE(picker->date().isValid());
+    }
+}
+
+TEST_F(AllWindows, LongTextsScrollByKeyboard)
+{
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("Строка %1 текста, который длиннее окна.").arg(i);
+    struct Case {
+        QWidget *window;
+        QPlainTextEdit *memo;
+    } cases[] = {{w_.Form2, w_.Form2->Memo1}, {w_.Form7, w_.Form7->Memo1}, {w_.Form11, w_.Form11->Memo1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        c.memo->setPlainText(lines.join(QLatin1Char('\n')));
+        ASSERT_TRUE(activate(c.window));
+        c.memo->setFocus();
+        QScrollBar *bar = c.memo->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        ASSERT_GT(bar->maximum(), 0);
+        QTest::keyClick(c.memo, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_TRUE(c.memo->viewport()->rect().contains(c.memo->cursorRect())) << "the last line is in sight";
+        QTest::keyClick(c.memo, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), 0);
+        QTest::keyClick(c.memo, Qt::Key_PageDown);
+        QTest::keyClick(c.memo, Qt::Key_PageDown);
+        EXPECT_GT(bar->value(), 0);
+        const int down = bar->value();
+        QTest::keyClick(c.memo, Qt::Key_PageUp);
+        EXPECT_LT(bar->value(), down);
+        c.window->hide();
     }
 }
 
