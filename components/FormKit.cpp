@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QGuiApplication>
@@ -53,6 +54,8 @@ protected:
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::WindowTitleChange)
             window_->setAccessibleName(window_->windowTitle());
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            giveRoom();
         if (event->type() == QEvent::KeyPress && !qobject_cast<QDialog *>(window_)) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
@@ -67,6 +70,23 @@ protected:
     }
 
 private:
+    // The window's size is the least it gets: when its texts need more room in the font
+    // used, the window gets it (a window of fixed size stays fixed, at the larger size).
+    void giveRoom()
+    {
+        QLayout *layout = window_->layout();
+        if (!layout)
+            return;
+        const QSize least = window_->minimumSize();
+        const QSize need = least.expandedTo(layout->totalMinimumSize());
+        if (need == least)
+            return;
+        const bool fixed = window_->maximumSize() == least;
+        window_->setMinimumSize(need);
+        if (fixed)
+            window_->setMaximumSize(need);
+    }
+
     QWidget *window_;
 };
 

@@ -1,6 +1,8 @@
 // All nineteen windows as the program entry makes them, in a store folder of their own:
 // what a screen reader and a keyboard user meet in each of them.
 #include "ConsoleApp.h"
+#include "StoreTables.h"
+#include "TStringGrid.h"
 #include "FormKit.h"
 #include "ShowMessage.h"
 #include "StoreFixture.h"
@@ -29,6 +31,12 @@
 #include <QDir>
 #include <QFile>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QMenuBar>
@@ -326,6 +334,99 @@ TEST_F(AllWindows, LongTextsScrollByKeyboard)
         QTest::keyClick(c.memo, Qt::Key_PageUp);
         EXPECT_LT(bar->value(), down);
         c.window->hide();
+    }
+}
+
+// Every text of a window that does not get the room it needs in the font it is shown in:
+// labels, buttons, check boxes, group titles, grid headers and grid cells.
+QStringList cutOff(QWidget *window)
+{
+    QStringList out;
+    const auto where = [](QWidget *w, const QString &text) {
+        return w->objectName() + QStringLiteral(" \"") + text + QStringLiteral("\"");
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !w->isVisibleTo(window))
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w); l && !l->text().isEmpty()) {
+            const QFontMetrics fm(l->font());
+            const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            if (l->wordWrap()) {
+                if (l->heightForWidth(l->width()) > l->height())
+                    out << where(l, l->text()) + QStringLiteral(" (lines)");
+                continue;
+            }
+            const QRect need = fm.boundingRect(QRect(0, 0, 100000, 100000), int(l->alignment()), l->text());
+            if (need.width() > room.width() || fm.height() > room.height())
+                out << where(l, l->text());
+        } else if (auto *p = qobject_cast<QPushButton *>(w); p && !p->text().isEmpty()) {
+            // The room the style draws a button's text in.
+            QStyleOptionButton opt;
+            opt.initFrom(p);
+            opt.text = p->text();
+            const int room = p->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, p).width();
+            const int need = QFontMetrics(p->font()).horizontalAdvance(QString(p->text()).remove(QLatin1Char('&')));
+            if (need > room)
+                out << where(p, p->text()) + QStringLiteral(" %1 > %2").arg(need).arg(room);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && !b->text().isEmpty()) {
+            if (b->sizeHint().width() > b->width())
+                out << where(b, b->text());
+        } else if (auto *g = qobject_cast<QGroupBox *>(w); g && !g->title().isEmpty()) {
+            if (g->minimumSizeHint().width() > g->width())
+                out << where(g, g->title());
+        } else if (auto *grid = qobject_cast<TStringGrid *>(w)) {
+            QHeaderView *header = grid->horizontalHeader();
+            QFont bold = header->font();
+            bold.setBold(true); // the catalogue's headers are drawn bold over the plain ones
+            const QFontMetrics headerFm(bold), cellFm(grid->font());
+            const int headerMargin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int cellMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                const int room = grid->columnWidth(c);
+                if (headerFm.horizontalAdvance(grid->Cells(c, 0)) + headerMargin > room)
+                    out << where(grid, grid->Cells(c, 0)) + QStringLiteral(" (header)");
+                for (int r = 1; r < std::min(grid->RowCount(), 200); ++r)
+                    if (cellFm.horizontalAdvance(grid->Cells(c, r)) + cellMargin > room) {
+                        out << where(grid, grid->Cells(c, r));
+                        break;
+                    }
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(AllWindows, NothingIsCutOffAtTheLeastSizeNorAt1280x1024)
+{
+    // The demo store's catalogue in the catalogue and its search; the cash book's table.
+    QDir().mkpath(QStringLiteral("base"));
+    QRandomGenerator rng(7);
+    const auto goods = sim::makeCatalogue(300, rng, QDate(2026, 12, 13));
+    QString error;
+    ASSERT_TRUE(sim::createTable(sim::catalogueTable(), [&](TDBF &t) {
+        for (const auto &g : goods)
+            sim::appendGoods(t, g);
+    }, error)) << error.toStdString();
+    w_.Form8->Timer1Timer();
+    w_.Form8->Button5Click();
+
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.widget->objectName().toStdString());
+        const QSize least = w.widget->minimumSize();
+        for (const QSize size : {least, QSize(1280, 1024)}) {
+            w.widget->show();
+            w.widget->resize(size);
+            QTest::qWait(20); // layouts and the grids' column fitting
+            // XR_SCREENSHOT_DIR: a picture of every window at both sizes, to look at.
+            if (const QString shots = qEnvironmentVariable("XR_SCREENSHOT_DIR"); !shots.isEmpty())
+                w.widget->grab().save(QStringLiteral("%1/%2-%3x%4.png")
+                                          .arg(shots, w.widget->objectName())
+                                          .arg(size.width())
+                                          .arg(size.height()));
+            EXPECT_EQ(cutOff(w.widget).join(QStringLiteral(", ")).toStdString(), "")
+                << w.widget->width() << "x" << w.widget->height() << " for " << size.width() << "x" << size.height();
+        }
+        w.widget->hide();
     }
 }
 
