@@ -401,19 +401,27 @@ void TStringGrid::FitColumns()
     for (int r = std::max(firstShown, SampleRows); r <= lastShown && r < dataRows; ++r)
         measure(r);
 
-    int widest = 0, total = 0;
+    int widest = 0, total = 0, widestOwnNeed = 0;
     for (int c = 0; c < colCount_; ++c) {
         const int least = c < int(leastWidths_.size()) ? leastWidths_[size_t(c)] : header->defaultSectionSize();
         if (c < int(leastWidths_.size()) && least > leastWidths_[size_t(widest)])
             widest = c;
         const QString title = model_->cell(c, 0);
         const int headerNeed = title.isEmpty() ? 0 : headerFm.horizontalAdvance(title) + headerMargin;
-        need[size_t(c)] = std::max({need[size_t(c)], least, headerNeed});
+        need[size_t(c)] = std::max(need[size_t(c)], headerNeed);
+        if (c == widest)
+            widestOwnNeed = need[size_t(c)];
+        need[size_t(c)] = std::max(need[size_t(c)], least);
         total += need[size_t(c)];
     }
+    // The widest column takes what the grid has to spare; when the others have grown
+    // past the grid's width, it gives back down to what its own header and values need,
+    // so every column stays in sight as long as there is room for it.
     const int spare = viewport()->width() - total;
     if (spare > 0)
         need[size_t(widest)] += spare;
+    else
+        need[size_t(widest)] = std::max(widestOwnNeed, need[size_t(widest)] + spare);
     for (int c = 0; c < colCount_; ++c)
         if (columnWidth(c) != need[size_t(c)])
             setColumnWidth(c, need[size_t(c)]);

@@ -52,7 +52,8 @@ public:
     // The widths the window gives its columns: each is the least a column gets. A column
     // is as wide as its header and its widest value need in the grid's font (the rows
     // shown and the first rows of a large grid), and the width the grid has to spare
-    // goes to the column given the largest width (the name, subject or text).
+    // goes to the column given the largest width (the name, subject or text); in a grid
+    // too narrow for them all, that column gives back down to what its texts need.
     void SetColWidths(std::initializer_list<int> widths);
     void SetColWidths(std::span<const int> widths);
     // Fits the columns now (otherwise done once the changes of a moment are made).
