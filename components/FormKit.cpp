@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimeEdit>
@@ -138,7 +139,9 @@ class ButtonKeys : public QObject {
 public:
     static ButtonKeys *instance()
     {
-        static auto *keys = new ButtonKeys(qApp);
+        static QPointer<ButtonKeys> keys;
+        if (!keys)
+            keys = new ButtonKeys(QCoreApplication::instance());
         return keys;
     }
 
