@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 TLiveLabel::TLiveLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setAccessibleName(text); }
 
 void TLiveLabel::setText(const QString &text)
@@ -57,6 +60,10 @@ protected:
             window_->setAccessibleName(window_->windowTitle());
         if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
             giveRoom();
+        if (event->type() == QEvent::Show && !ordered_) {
+            ordered_ = true;
+            readingOrder();
+        }
         if (event->type() == QEvent::KeyPress && !qobject_cast<QDialog *>(window_)) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
@@ -88,7 +95,41 @@ private:
             window_->setMaximumSize(need);
     }
 
+    // Tab goes through the controls as they are read: line by line from the top, each
+    // line from the left. Controls side by side with a taller one (a list beside its
+    // fields) read as one line. Set once, when the window is first shown and laid out.
+    void readingOrder()
+    {
+        struct Stop {
+            QWidget *w;
+            QRect r;
+        };
+        std::vector<Stop> stops;
+        for (QWidget *c : window_->findChildren<QWidget *>())
+            if (c->window() == window_ && !c->focusProxy() && (c->focusPolicy() & Qt::TabFocus) &&
+                c->isVisibleTo(window_))
+                stops.push_back({c, QRect(c->mapTo(window_, QPoint(0, 0)), c->size())});
+        if (stops.size() < 2)
+            return;
+        std::stable_sort(stops.begin(), stops.end(),
+                         [](const Stop &a, const Stop &b) { return a.r.top() < b.r.top(); });
+        std::vector<Stop> ordered;
+        for (size_t first = 0; first < stops.size();) {
+            const int lineEnd = stops[first].r.top() + stops[first].r.height() / 2;
+            size_t last = first + 1;
+            while (last < stops.size() && stops[last].r.top() < lineEnd)
+                ++last;
+            std::stable_sort(stops.begin() + qsizetype(first), stops.begin() + qsizetype(last),
+                             [](const Stop &a, const Stop &b) { return a.r.left() < b.r.left(); });
+            ordered.insert(ordered.end(), stops.begin() + qsizetype(first), stops.begin() + qsizetype(last));
+            first = last;
+        }
+        for (size_t i = 1; i < ordered.size(); ++i)
+            QWidget::setTabOrder(ordered[i - 1].w, ordered[i].w);
+    }
+
     QWidget *window_;
+    bool ordered_ = false;
 };
 
 // A date picker that takes a date typed in its shown form ("05.03.2026"):

@@ -237,6 +237,34 @@ TEST_F(AllWindows, TabAndShiftTabReachEveryControlAndLeaveEachOne)
     }
 }
 
+TEST_F(AllWindows, TabFollowsTheReadingOrder)
+{
+    // A control beside a taller one reads with it; a search box before its buttons.
+    struct Case {
+        QWidget *window;
+        const char *from, *to;
+    } cases[] = {{w_.Form8, "sg1", "ListBox1"},       {w_.Form8, "ListBox1", "Edit1"},
+                 {w_.Form10, "sg1", "LabeledEdit1"},  {w_.Form10, "LabeledEdit1", "Button3"},
+                 {w_.Form10, "Button1", "Button2"},   {w_.Form12, "LabeledEdit1", "Button1"},
+                 {w_.Form16, "ListBox1", "LabeledEdit1"}, {w_.Form16, "DateTimePicker1", "Button1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.from);
+        ASSERT_TRUE(activate(c.window));
+        auto *from = c.window->findChild<QWidget *>(QLatin1String(c.from));
+        ASSERT_NE(from, nullptr);
+        from->setFocus(Qt::OtherFocusReason);
+        QWidget *next = from;
+        for (int n = 0; n < 3 && next == from; ++n) { // a date edit takes Tab part by part
+            QTest::keyClick(from, Qt::Key_Tab);
+            next = QApplication::focusWidget();
+        }
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->objectName().toStdString(), c.to);
+    }
+    for (const Case &c : cases)
+        c.window->hide();
+}
+
 TEST_F(AllWindows, EnterPressesTheFocusedButtonAndF10OpensTheMenuBar)
 {
     // Enter on a button of a window (not a dialog) presses it.
