@@ -370,7 +370,8 @@ void TStringGrid::scheduleFit()
 
 void TStringGrid::FitColumns()
 {
-    if (fitting_ || leastWidths_.empty())
+    // A hidden grid keeps its widths; it is fitted when it is shown.
+    if (fitting_ || leastWidths_.empty() || !isVisible())
         return;
     fitting_ = true;
     // Room a cell's text needs beside it: the item view's text margins; a header's: the
@@ -431,6 +432,12 @@ void TStringGrid::FitColumns()
 void TStringGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    FitColumns();
+}
+
+void TStringGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
     FitColumns();
 }
 

@@ -56,7 +56,8 @@ public:
     // too narrow for them all, that column gives back down to what its texts need.
     void SetColWidths(std::initializer_list<int> widths);
     void SetColWidths(std::span<const int> widths);
-    // Fits the columns now (otherwise done once the changes of a moment are made).
+    // Fits the columns now (otherwise done once the changes of a moment are made, and
+    // when the grid is shown or resized); a hidden grid keeps the widths it is given.
     void FitColumns();
     void SetDefaultRowHeight(int pixels);
     // Header texts drawn in bold type of this colour, two pixels right of and below the
@@ -85,6 +86,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     int colCount_;
