@@ -1,5 +1,6 @@
 #include "ConsoleApp.h"
 
+#include "Regional.h"
 #include "RevenueChart.h"
 #include "Unit16.h"
 #include "Unit2.h"
@@ -22,28 +23,34 @@
 #include "xrinterface.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <memory>
 #include <vector>
 
-int RunConsole(QApplication &app)
+void SpeakRussian(QApplication &app)
 {
-    // Only the application name: a display name would be appended to every window
-    // title by the window system integration, and the titles are exactly the captions.
-    QApplication::setApplicationName(QStringLiteral("XR Report Interface"));
-    // Only the main window ends the program; the others are hidden when closed.
-    QApplication::setQuitOnLastWindowClosed(false);
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QLocale::setDefault(xr::platform::displayLocale());
+    auto *qt = new QTranslator(&app);
+    // Without the translations (not installed) Qt's texts stay in English; nothing else changes.
+    if (qt->load(xr::platform::displayLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+    else
+        delete qt;
+}
 
-    auto form1 = std::make_unique<TForm1>();
-    if (form1->EndRequested())
-        return 0;
-
-    // The other windows, created in their order and kept until the end.
+std::vector<std::unique_ptr<QWidget>> CreateWindows(TAppWindows &w)
+{
     std::vector<std::unique_ptr<QWidget>> windows;
     auto create = [&windows](auto *window) {
         windows.emplace_back(window);
         return window;
     };
-    TAppWindows w;
     w.Form2 = create(new TForm2);
     w.Form3 = create(new TForm3);
     w.Form4 = create(new TForm4);
@@ -66,6 +73,24 @@ int RunConsole(QApplication &app)
     w.RevenueChart = create(new TRevenueChart); // beyond the nineteen: the revenue chart
     w.Form10->SetOrderWindow(w.Form11);
     w.Form12->SetAttachmentViewer(w.Form13);
+    return windows;
+}
+
+int RunConsole(QApplication &app)
+{
+    // Only the application name: a display name would be appended to every window
+    // title by the window system integration, and the titles are exactly the captions.
+    QApplication::setApplicationName(QStringLiteral("XR Report Interface"));
+    // Only the main window ends the program; the others are hidden when closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    SpeakRussian(app);
+
+    auto form1 = std::make_unique<TForm1>();
+    if (form1->EndRequested())
+        return 0;
+
+    TAppWindows w;
+    const auto windows = CreateWindows(w);
     form1->SetWindows(w);
 
     int rc = 0;

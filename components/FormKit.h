@@ -12,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QListWidget;
+class QMenuBar;
 class QObject;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,10 +33,18 @@ namespace xr::form {
 
 // Element name and accessible name of any element.
 void Name(QWidget *w, const char *name, const QString &accessibleName);
-// A window: element name, caption (exactly as given) and accessible name.
+// A window: element name, caption (exactly as given) and accessible name; the
+// accessible name follows the caption whenever the window sets another, and Esc that
+// no control takes presses the window's EscapeButton (a dialog: its reject).
 void Window(QWidget *window, const char *name, const QString &caption);
 
+// A button; Enter pressed on it while it has the focus presses it, as Space does.
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption);
+// The window's way out that Esc presses: its visible, enabled button captioned
+// "Отмена", "Закрыть", "Выход" or "Нет"; null when it has none (Esc then closes it).
+QPushButton *EscapeButton(QWidget *window);
+// F10 opens the window's menu bar at its first menu.
+void MenuBarKey(QMenuBar *bar);
 // A label with fixed text (accessible name = text).
 QLabel *Label(QWidget *parent, const char *name, const QString &text);
 TLiveLabel *LiveLabel(QWidget *parent, const char *name, const QString &text);

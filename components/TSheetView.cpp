@@ -184,6 +184,7 @@ TSheetView::TSheetView(QWidget *parent, const char *name, const QString &title)
     setAccessibleName(title);
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false); // Tab leaves the sheet for the next control; arrows move in it
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
 
     loading_ = xr::form::Label(this, "Loading", LoadingText);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStyleOptionHeader>
 #include <QVarLengthArray>
 
@@ -255,12 +256,17 @@ TStringGrid::TStringGrid(QWidget *parent, const char *name, const QString &title
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setTabKeyNavigation(false); // Tab leaves the grid for the next control; arrows move in it
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(false);
+    // One look of headers in every grid: bold, as the catalogue's drawn-over headers are.
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setBold(true);
+    horizontalHeader()->setFont(headerFont);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
@@ -301,8 +307,10 @@ QString TStringGrid::Cells(int col, int row) const { return model_->cell(col, ro
 
 void TStringGrid::SetCells(int col, int row, const QString &text)
 {
-    if (model_->setCellQuiet(col, row, text) && !updating_)
+    if (model_->setCellQuiet(col, row, text) && !updating_) {
         model_->announceCell(col, row);
+        scheduleFit();
+    }
 }
 
 void TStringGrid::SetRow(int row, const QStringList &cells)
@@ -314,8 +322,10 @@ void TStringGrid::SetRow(int row, const QStringList &cells)
 void TStringGrid::SetRowViews(int row, std::span<const QStringView> cells)
 {
     model_->setRowQuiet(row, cells);
-    if (!updating_ && row >= 1 && row < RowCount())
+    if (!updating_ && row >= 1 && row < RowCount()) {
         model_->announceRow(row);
+        scheduleFit();
+    }
 }
 
 void TStringGrid::ClearCells(int firstCol, int firstRow)
@@ -325,20 +335,110 @@ void TStringGrid::ClearCells(int firstCol, int firstRow)
         if (firstRow <= 0)
             emit model_->headerDataChanged(Qt::Horizontal, 0, colCount_ - 1);
         viewport()->update();
+        scheduleFit();
     }
 }
 
 void TStringGrid::SetColWidths(std::initializer_list<int> widths)
 {
+    SetColWidths(std::span<const int>(widths.begin(), widths.size()));
+}
+
+void TStringGrid::SetColWidths(std::span<const int> widths)
+{
+    leastWidths_.assign(widths.begin(), widths.begin() + std::min(widths.size(), size_t(colCount_)));
     int c = 0;
-    for (int w : widths) {
-        if (c >= colCount_)
-            break;
+    for (int w : leastWidths_) {
         // Narrow columns (a count, a flag) keep the width they are given.
         if (w < horizontalHeader()->minimumSectionSize())
             horizontalHeader()->setMinimumSectionSize(std::max(w, 1));
         setColumnWidth(c++, w);
     }
+    FitColumns();
+}
+
+void TStringGrid::scheduleFit()
+{
+    if (fitPending_ || updating_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        FitColumns();
+    });
+}
+
+void TStringGrid::FitColumns()
+{
+    // A hidden grid keeps its widths; it is fitted when it is shown.
+    if (fitting_ || leastWidths_.empty() || !isVisible())
+        return;
+    fitting_ = true;
+    // Room a cell's text needs beside it: the item view's text margins; a header's: the
+    // header's margins, and the overdrawn bold text's offset and weight.
+    const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    QHeaderView *header = horizontalHeader();
+    QFont headerFont = header->font();
+    headerFont.setBold(true);
+    const QFontMetrics cellFm(font());
+    const QFontMetrics headerFm(headerFont);
+    const int headerMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+
+    // The rows shown and, of a large grid, a bounded sample from the top.
+    constexpr int SampleRows = 500;
+    const int dataRows = model_->rowCount();
+    const int firstShown = std::max(rowAt(0), 0);
+    const int lastShown = rowAt(viewport()->height()) < 0 ? dataRows - 1 : rowAt(viewport()->height());
+    std::vector<int> need(size_t(colCount_), 0);
+    auto measure = [&](int row) {
+        for (int c = 0; c < colCount_; ++c) {
+            const QString text = model_->cell(c, row + 1);
+            if (!text.isEmpty())
+                need[size_t(c)] = std::max(need[size_t(c)], cellFm.horizontalAdvance(text) + cellMargin);
+        }
+    };
+    for (int r = 0; r < std::min(dataRows, SampleRows); ++r)
+        measure(r);
+    for (int r = std::max(firstShown, SampleRows); r <= lastShown && r < dataRows; ++r)
+        measure(r);
+
+    int widest = 0, total = 0, widestOwnNeed = 0;
+    for (int c = 0; c < colCount_; ++c) {
+        const int least = c < int(leastWidths_.size()) ? leastWidths_[size_t(c)] : header->defaultSectionSize();
+        if (c < int(leastWidths_.size()) && least > leastWidths_[size_t(widest)])
+            widest = c;
+        const QString title = model_->cell(c, 0);
+        const int headerNeed = title.isEmpty() ? 0 : headerFm.horizontalAdvance(title) + headerMargin;
+        need[size_t(c)] = std::max(need[size_t(c)], headerNeed);
+        if (c == widest)
+            widestOwnNeed = need[size_t(c)];
+        need[size_t(c)] = std::max(need[size_t(c)], least);
+        total += need[size_t(c)];
+    }
+    // The widest column takes what the grid has to spare; when the others have grown
+    // past the grid's width, it gives back down to what its own header and values need,
+    // so every column stays in sight as long as there is room for it.
+    const int spare = viewport()->width() - total;
+    if (spare > 0)
+        need[size_t(widest)] += spare;
+    else
+        need[size_t(widest)] = std::max(widestOwnNeed, need[size_t(widest)] + spare);
+    for (int c = 0; c < colCount_; ++c)
+        if (columnWidth(c) != need[size_t(c)])
+            setColumnWidth(c, need[size_t(c)]);
+    fitting_ = false;
+}
+
+void TStringGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    FitColumns();
+}
+
+void TStringGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    FitColumns();
 }
 
 void TStringGrid::SetDefaultRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(pixels); }
@@ -393,6 +493,7 @@ void TStringGrid::EndUpdate()
     model_->announceAll();
     quiet_ = wasQuiet;
     SelectRow(std::min(std::max(current, 1), RowCount() - 1));
+    scheduleFit();
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent *event)

@@ -49,7 +49,16 @@ public:
     // included when firstRow is 0).
     void ClearCells(int firstCol, int firstRow);
 
+    // The widths the window gives its columns: each is the least a column gets. A column
+    // is as wide as its header and its widest value need in the grid's font (the rows
+    // shown and the first rows of a large grid), and the width the grid has to spare
+    // goes to the column given the largest width (the name, subject or text); in a grid
+    // too narrow for them all, that column gives back down to what its texts need.
     void SetColWidths(std::initializer_list<int> widths);
+    void SetColWidths(std::span<const int> widths);
+    // Fits the columns now (otherwise done once the changes of a moment are made, and
+    // when the grid is shown or resized); a hidden grid keeps the widths it is given.
+    void FitColumns();
     void SetDefaultRowHeight(int pixels);
     // Header texts drawn in bold type of this colour, two pixels right of and below the
     // cell's corner, over the place of the normal text; an invalid colour switches it off.
@@ -76,6 +85,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     int colCount_;
@@ -83,4 +94,8 @@ private:
     TStringGridModel *model_;
     int updating_ = 0;
     bool quiet_ = false;
+    std::vector<int> leastWidths_;
+    bool fitPending_ = false;
+    bool fitting_ = false;
+    void scheduleFit();
 };

@@ -233,6 +233,7 @@ void TForm1::BuildMenu()
     N6 = item(help, "N6", QStringLiteral("Версия сборки"), &TForm1::N6Click, QKeySequence(Qt::Key_F12));
     N5 = item(help, "N5", QStringLiteral("О программе"), &TForm1::N5Click);
     N17Click(); // initial states: those of user mode
+    xr::form::MenuBarKey(bar);
 }
 
 void TForm1::RequestEnd()

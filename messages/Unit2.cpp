@@ -27,7 +27,8 @@ bool LoadWin1251Text(const QString &winPath, QString &text)
 void BuildTextWindow(QWidget *window, bool verticalScrollBar, QPlainTextEdit *&memo, QPushButton *&closeButton)
 {
     memo = xr::form::Memo(window, "Memo1", window->windowTitle(), true);
-    memo->setVerticalScrollBarPolicy(verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Without its own scroll bar the text still scrolls once it is longer than the window.
+    memo->setVerticalScrollBarPolicy(verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -21,7 +22,6 @@ namespace od = xr::orders;
 TForm10::TForm10(QWidget *parent) : QWidget(parent)
 {
     xr::form::Window(this, "Form10", QStringLiteral("Приказы..."));
-    setAccessibleName(QStringLiteral("Приказы"));
 
     sg1 = new TStringGrid(this, "sg1", QStringLiteral("Приказы"), 4, 2, 1);
     sg1->SetColWidths({26, 59, 63, 136});
@@ -57,7 +57,14 @@ TForm10::TForm10(QWidget *parent) : QWidget(parent)
 
     connect(Timer1, &QTimer::timeout, this, &TForm10::Timer1Timer);
     connect(sg1, &TStringGrid::SelectCell, this, &TForm10::sg1SelectCell);
+    // Every move of the highlight selects the order row, the list search's too.
+    connect(sg1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    sg1SelectCell(current.column(), current.row() + 1);
+            });
     connect(sg1, &TStringGrid::CellDblClick, this, &TForm10::Button1Click);
+    connect(sg1, &TStringGrid::EnterPressed, this, &TForm10::Button1Click);
     connect(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm10::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm10::Button3Click);

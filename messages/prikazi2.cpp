@@ -19,7 +19,6 @@ namespace od = xr::orders;
 TForm11::TForm11(QWidget *parent) : QWidget(parent)
 {
     xr::form::Window(this, "Form11", QStringLiteral("Приказ № "));
-    setAccessibleName(QStringLiteral("Приказ"));
 
     Memo1 = xr::form::Memo(this, "Memo1", QStringLiteral("Текст приказа"), true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -116,6 +116,7 @@ TForm14::TForm14(QWidget *parent) : QWidget(parent)
     RichEdit1 = new QTextEdit(this);
     xr::form::Name(RichEdit1, "RichEdit1", QStringLiteral("Текст сообщения"));
     RichEdit1->setAcceptRichText(true);
+    RichEdit1->setTabChangesFocus(true); // Tab moves on to the next control, as in every window
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     PopupMenu1 = new QMenu(this);

@@ -13,6 +13,8 @@ QString envOr(const char *name, const char *fallback)
 }
 } // namespace
 
+QLocale displayLocale() { return QLocale(QLocale::Russian, QLocale::Russia); }
+
 QString shortDateFormat() { return envOr("XR_SHORT_DATE", "dd.MM.yyyy"); }
 QString longTimeFormat() { return envOr("XR_LONG_TIME", "H:mm:ss"); }
 

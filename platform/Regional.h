@@ -6,10 +6,15 @@
 //   XR_DECIMAL_SEPARATOR (one character, default ",").
 #include <QChar>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <optional>
 
 namespace xr::platform {
+
+// The language of what Qt itself shows (its dialogs' buttons, calendar month and day
+// names, the week starting on Monday): that of a Russian office, whatever the machine's.
+QLocale displayLocale();
 
 QString shortDateFormat();
 QString longTimeFormat();

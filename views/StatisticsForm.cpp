@@ -26,8 +26,7 @@ TStatisticsForm::TStatisticsForm(const Design &design, QWidget *parent)
         const QByteArray name = "StringGrid" + QByteArray::number(k);
         auto *grid = new TStringGrid(this, name.constData(), title, int(headers_.size()),
                                      xr::views::StatisticsStartRows, 0);
-        for (size_t c = 0; c < design.colWidths.size(); ++c)
-            grid->setColumnWidth(int(c), design.colWidths[c]);
+        grid->SetColWidths(design.colWidths);
         grid->SetDefaultRowHeight(18);
         for (int c = 0; c < headers_.size(); ++c)
             grid->SetCells(c, 0, headers_[c]);

@@ -145,9 +145,12 @@ void TForm8::Edit1ReturnPressed()
     if (const int recNo = FindBarcode(DBF1, index_, Edit1->text(), sg1->Row())) {
         ShowFound(recNo);
         Edit1->setFocus();
-        return;
+    } else {
+        (Button4->isDefault() ? Button4 : Button3)->click();
     }
-    (Button4->isDefault() ? Button4 : Button3)->click();
+    // The text looked up stays selected: the next scan replaces it instead of being
+    // appended to it.
+    Edit1->selectAll();
 }
 
 // Data row N shows record N; rows below the last record stay empty, and the grid only

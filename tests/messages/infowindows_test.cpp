@@ -114,7 +114,8 @@ TEST_F(InfoWindows, HelpLoadsShortlyAfterCreationOnce)
     EXPECT_FALSE(timer->isActive());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(memo->isReadOnly());
-    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // No scroll bar of its own, but a text longer than the window scrolls.
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(form.minimumSize(), QSize(862, 585));
     EXPECT_EQ(form.maximumSize(), QSize(862, 585));

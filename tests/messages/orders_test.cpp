@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class Orders : public ::testing::Test {
@@ -225,7 +227,45 @@ TEST_F(Orders, ListSearchEndsOnTheFarthestMatch)
     list.Button4->click();
     list.Button3->click();
     EXPECT_EQ(list.sg1->Row(), row55);
-    EXPECT_EQ(list.SelectedOrderRow(), 1) << "the search does not select an order";
+    EXPECT_EQ(list.SelectedOrderRow(), row55) << "the row the search highlights is the order row";
+}
+
+TEST_F(Orders, WhateverMovesTheHighlightTheHighlightedOrderOpens)
+{
+    for (int i = 1; i <= 3; ++i)
+        order(QString("t%1.txt").arg(i, 7, 10, QChar('0')), QString("Приказ № %1 от 0%1.03.2008 г. В связи").arg(i));
+    open();
+    ASSERT_EQ(list.sg1->RowCount(), 4);
+    const auto numberShown = [&] { return text.windowTitle().mid(QString("Приказ № ").size(), 1); };
+    struct Case {
+        const char *how;
+        std::function<void()> open;
+    } cases[] = {
+        {"arrow down, Enter", [&] {
+             list.sg1->SelectRow(1);
+             QTest::keyClick(list.sg1, Qt::Key_Down);
+             QTest::keyClick(list.sg1, Qt::Key_Return);
+         }},
+        {"arrow down, \"Открыть выбранный\"", [&] {
+             list.sg1->SelectRow(1);
+             QTest::keyClick(list.sg1, Qt::Key_Down);
+             list.Button1->click();
+         }},
+        {"list search, double click", [&] {
+             list.sg1->SelectRow(1);
+             list.LabeledEdit1->setText(list.sg1->Cells(1, 2));
+             list.Button4->click();
+             emit list.sg1->CellDblClick(list.sg1->Row());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        text.hide();
+        c.open();
+        ASSERT_TRUE(text.isVisible());
+        EXPECT_EQ(list.sg1->Row(), 2);
+        EXPECT_EQ(numberShown(), list.sg1->Cells(1, 2).left(1)) << "the order of the highlighted row";
+    }
 }
 
 TEST_F(Orders, FindNextWalksTheOccurrencesThenStartsAgain)

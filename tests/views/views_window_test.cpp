@@ -378,6 +378,30 @@ TEST_F(CatalogueWindow, BarcodeLookupOnEnter)
     EXPECT_EQ(w.sg1->Row(), 20) << "the buttons search the checked columns only";
 }
 
+TEST_F(CatalogueWindow, TheNextScanReplacesTheLastOne)
+{
+    viewtest::WriteCatalogue(viewtest::Goods(30));
+    open();
+    TForm8 &w = *form_;
+    // A scanner types the code and Enter, code after code, into the search box.
+    for (int recNo : {25, 7, 7, 12}) {
+        SCOPED_TRACE(recNo);
+        QTest::keyClicks(w.Edit1, barcode(recNo));
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        EXPECT_EQ(w.Edit1->text(), barcode(recNo));
+        EXPECT_EQ(w.Edit1->selectedText(), barcode(recNo));
+        EXPECT_EQ(w.sg1->Row(), recNo);
+        EXPECT_EQ(items(w.ListBox1), QStringList{barcode(recNo)});
+    }
+    // A text that is no barcode is searched for as before, and replaced the same way.
+    QTest::keyClicks(w.Edit1, QStringLiteral("A1"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    EXPECT_EQ(w.Edit1->selectedText(), QStringLiteral("A1"));
+    QTest::keyClicks(w.Edit1, barcode(3));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    EXPECT_EQ(w.sg1->Row(), 3);
+}
+
 TEST_F(CatalogueWindow, CtrlRReloads)
 {
     viewtest::WriteCatalogue(viewtest::Goods(2));
