@@ -408,6 +408,14 @@ void TForm1::AppendLog(const QStringList &lines)
 
 void TForm1::ShowList(QListWidget *list, const QStringList &lines, bool scrollToEnd)
 {
+    // Lines that are already shown are left alone: no repaint, the selection stays.
+    if (list->count() == lines.size()) {
+        bool same = true;
+        for (int i = 0; same && i < list->count(); ++i)
+            same = list->item(i)->text() == lines.at(i);
+        if (same)
+            return;
+    }
     list->clear();
     list->addItems(lines);
     if (scrollToEnd)
@@ -453,12 +461,18 @@ void TForm1::ptimerTimer()
     const bool connected = sv::IsConnected(MonitorState().InternetState());
     const sv::FlagFiles flags = sv::ReadFlagFiles();
     flagFiles_ = flags.Names();
+    // The mail tables are counted again only when they changed (see StampedValue).
     const sv::Hint hint = sv::PollerHint(
-        flags, connected, [this] { return sv::CountUnread(DBF3); }, [this] { return sv::CountUnsent(DBF3); });
+        flags, connected,
+        [this] { return unreadCount_.Get(xr::exchange::MailDownTable, [this] { return sv::CountUnread(DBF3); }); },
+        [this] { return unsentCount_.Get(xr::exchange::MailUpTable, [this] { return sv::CountUnsent(DBF3); }); });
     p1->setText(hint.text);
-    QPalette pal = p1->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgb(sv::HintRgb(hint.colour)));
-    p1->setPalette(pal);
+    const QColor colour = QColor::fromRgb(sv::HintRgb(hint.colour));
+    if (p1->palette().color(QPalette::WindowText) != colour) {
+        QPalette pal = p1->palette();
+        pal.setColor(QPalette::WindowText, colour);
+        p1->setPalette(pal);
+    }
     p1->setCursor(hint.cursor == sv::HintCursor::Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     xr::connection::ConnectionTimers timers;

@@ -3,6 +3,7 @@
 #include "ActivityLists.h"
 #include "AppWindows.h"
 #include "DBF.h"
+#include "TableStamp.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -144,6 +145,7 @@ private:
     Tping *ping_ = nullptr;
     // The console's own lists: event log, receipts, unsent reports.
     xr::activity::Gatherer gatherer_;
+    xr::storage::StampedValue<int> unreadCount_, unsentCount_; // the poller's mail counts
     QStringList flagFiles_; // the poller's last reading, for the event log
     TDBF DBFlists_{QStringLiteral("DBFlists")};
 };

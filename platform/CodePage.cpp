@@ -72,6 +72,19 @@ const Reverse &reverse()
 
 } // namespace
 
+const char16_t *byteTable(CodePage cp)
+{
+    static const auto tables = [] {
+        std::array<std::array<char16_t, 256>, 2> t{};
+        for (int b = 0; b < 256; ++b) {
+            t[0][b] = b < 128 ? char16_t(b) : kCp1251[b - 128];
+            t[1][b] = b < 128 ? char16_t(b) : kCp866[b - 128];
+        }
+        return t;
+    }();
+    return tables[cp == CodePage::Dos866 ? 1 : 0].data();
+}
+
 void decodeAppend(QByteArrayView bytes, CodePage cp, QString &out)
 {
     const char16_t *hi = upperHalf(cp);

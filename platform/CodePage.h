@@ -25,6 +25,8 @@ qsizetype encodeAppend(QStringView text, CodePage cp, QByteArray &out);
 QString unencodable(QStringView text, CodePage cp);
 // The code page as people know it: "Windows-1251", "DOS-866".
 QString codePageName(CodePage cp);
+// Unicode of each of the 256 bytes of a code page (a table of 256 entries).
+const char16_t *byteTable(CodePage cp);
 // A byte of one code page to the other (via Unicode); nullopt when it has no counterpart.
 std::optional<char> recode(char byte, CodePage from, CodePage to);
 

@@ -24,6 +24,15 @@ bool fileExists(const QString &winPath)
 
 bool directoryExists(const QString &winPath) { return QFileInfo(hostPath(winPath)).isDir(); }
 
+FileStamp fileStamp(const QString &winPath)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(hostPath(winPath)).constData(), &st) != 0)
+        return {};
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 bool copyFile(const QString &srcWinPath, const QString &dstWinPath)
 {
     QFile src(hostPath(srcWinPath));

@@ -16,6 +16,19 @@ bool writeFile(const QString &winPath, const QByteArray &content);
 // Whole file, at most maxBytes; false when it cannot be read.
 bool readFile(const QString &winPath, QByteArray &content, qint64 maxBytes = 64 << 20);
 
+// What tells, without reading it, that a file may have changed: which file it is, its
+// size and its times. File times are coarse (a clock tick): two changes within one tick
+// can leave the same stamp, so a reader trusts a stamp only for a file that had not
+// changed for a while when it was read (see storage/TableStamp.h).
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0, changedNs = 0; // since the epoch
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp fileStamp(const QString &winPath);
+
 // A file opened for reading and writing, shared with other processes or exclusive.
 // Exclusive use is an advisory lock (flock): an exclusive holder keeps every other
 // open out, and an exclusive open fails while anybody holds the file.

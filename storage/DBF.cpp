@@ -63,24 +63,6 @@ QString fileInUseMessage(const QString &tableName)
            QStringLiteral("режиме, т.к. он уже используется другой программой");
 }
 
-// Unicode of every byte of a code page, taken once from the platform codec.
-const char16_t *decodeTable(CodePage cp)
-{
-    static const auto tables = [] {
-        std::array<std::array<char16_t, 256>, 2> t{};
-        const CodePage pages[2] = {CodePage::Win1251, CodePage::Dos866};
-        for (int p = 0; p < 2; ++p) {
-            for (int b = 0; b < 256; ++b) {
-                const char byte = char(b);
-                const QString s = xr::platform::decode(QByteArrayView(&byte, 1), pages[p]);
-                t[p][b] = s.isEmpty() ? char16_t(b) : char16_t(s.at(0).unicode());
-            }
-        }
-        return t;
-    }();
-    return tables[cp == CodePage::Dos866 ? 1 : 0].data();
-}
-
 // Bytes of a field into out, reusing out's storage. ASCII, the bulk of most tables,
 // is the same in both code pages and is widened sixteen bytes at a time.
 inline void decodeInto(const char *p, int n, CodePage cp, QString &out)
@@ -106,7 +88,7 @@ inline void decodeInto(const char *p, int n, CodePage cp, QString &out)
         }
     }
 #endif
-    const char16_t *table = decodeTable(cp);
+    const char16_t *table = xr::platform::byteTable(cp);
     for (; i < n; ++i)
         dst[i] = table[src[i]];
 }
@@ -900,7 +882,7 @@ void TDBF::GoToRecord(int recNo)
 
 // ---------------------------------------------------------------- field values
 
-void TDBF::GetFieldData(int fieldNo, QString &value) const
+QByteArrayView TDBF::GetFieldBytes(int fieldNo) const
 {
     if (fieldNo < 1 || fieldNo > d->fieldCount)
         throw ED(QStringLiteral("GetFieldData: Неверный номер поля: ") + QString::number(fieldNo));
@@ -917,6 +899,22 @@ void TDBF::GetFieldData(int fieldNo, QString &value) const
         ++p;
         --n;
     }
+    return QByteArrayView(p, n);
+}
+
+xr::platform::CodePage TDBF::FieldCodePage(int fieldNo) const
+{
+    if (fieldNo < 1 || fieldNo > d->fieldCount)
+        throw ED(QStringLiteral("GetFieldData: Неверный номер поля: ") + QString::number(fieldNo));
+    return d->fields[size_t(fieldNo - 1)].cp;
+}
+
+void TDBF::GetFieldData(int fieldNo, QString &value) const
+{
+    const QByteArrayView bytes = GetFieldBytes(fieldNo);
+    const FieldLayout &f = d->fields[size_t(fieldNo - 1)];
+    const char *p = bytes.data();
+    const int n = int(bytes.size());
 
     switch (f.type) {
     case 'D': {
@@ -925,7 +923,7 @@ void TDBF::GetFieldData(int fieldNo, QString &value) const
             return;
         }
         // yyyymmdd -> dd.mm.yy (characters 7-8, 5-6, 3-4; missing ones stay out)
-        char out[8];
+        char out[16]; // room for the 16-byte loads of decodeInto
         int len = 0;
         auto take = [&](int from) {
             for (int i = from; i < from + 2 && i < n; ++i)

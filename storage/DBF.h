@@ -3,6 +3,7 @@
 // Record and field numbers are 1-based. Failures are raised as ED.
 #include "CodePage.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -72,6 +73,12 @@ public:
     void Prior();
     void GoToRecord(int recNo);
     void GetFieldData(int fieldNo, QString &value) const;
+    // The stored bytes of a field of the current record, blanks at both ends stripped:
+    // what GetFieldData decodes (a Character field's text in FieldCodePage; a number's
+    // with "." where GetFieldData puts the regional separator). Valid until the record
+    // changes. For readers that pass values on without a QString (xrdbf dump).
+    QByteArrayView GetFieldBytes(int fieldNo) const;
+    xr::platform::CodePage FieldCodePage(int fieldNo) const;
     QString GetFieldData(int fieldNo) const; // convenience
     void SetFieldData(int fieldNo, const QString &value);
     // Append reserves a blank record after the last one (RecordCount and RecNo are the

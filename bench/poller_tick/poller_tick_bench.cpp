@@ -1,7 +1,14 @@
-// One flag-file poller decision over mail tables of 10,000 records each, in the worst
-// case: no flag file and nothing unread or unsent, so both tables are walked whole.
+// One flag-file poller decision over mail tables of 10,000 records each, with no flag
+// file and nothing unread or unsent: once with both tables walked whole (a tick after
+// they changed), once as the console ticks while they stay as they were (the counts
+// kept by their file stamps).
 #include "DBF.h"
 #include "Supervision.h"
+#include "TableStamp.h"
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -48,6 +55,33 @@ void BM_PollerTick(benchmark::State &state)
     QDir::setCurrent(cwd);
 }
 BENCHMARK(BM_PollerTick)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PollerTickTablesUnchanged(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QDir().mkpath(QStringLiteral("base"));
+    makeTable(QStringLiteral("base/mail_down.dbf"), 4, int(state.range(0)));
+    makeTable(QStringLiteral("base/mail_up.dbf"), 3, int(state.range(0)));
+    // Tables nobody wrote lately: times a minute back.
+    for (const char *t : {"base/mail_down.dbf", "base/mail_up.dbf"}) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, t, times, 0);
+    }
+    TDBF dbf3;
+    namespace sv = xr::supervision;
+    xr::storage::StampedValue<int> unread, unsent;
+    for (auto _ : state) {
+        const sv::Hint hint = sv::PollerHint(
+            sv::ReadFlagFiles(), false,
+            [&] { return unread.Get(xr::exchange::MailDownTable, [&] { return sv::CountUnread(dbf3); }); },
+            [&] { return unsent.Get(xr::exchange::MailUpTable, [&] { return sv::CountUnsent(dbf3); }); });
+        benchmark::DoNotOptimize(hint.row);
+    }
+    QDir::setCurrent(cwd);
+}
+BENCHMARK(BM_PollerTickTablesUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

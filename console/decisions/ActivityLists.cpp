@@ -119,30 +119,17 @@ bool Gatherer::Observe(const QStringList &processes, const TMonitorSnapshot &sta
     return !changes.isEmpty();
 }
 
-namespace {
-// Size and modification time of a table: the lists are re-read only when it changed.
-QString stampOf(const QString &winPath)
-{
-    const QFileInfo fi(xr::platform::hostPath(winPath));
-    if (!fi.exists())
-        return QString();
-    return QString::number(fi.size()) + QLatin1Char('/') + QString::number(fi.lastModified().toMSecsSinceEpoch());
-}
-} // namespace
-
 bool Gatherer::RefreshExchangeLists(TDBF &dbf)
 {
     bool changed = false;
-    if (const QString stamp = stampOf(exchange::DownloadTable); stamp != receiptsStamp_) {
-        receiptsStamp_ = stamp;
-        receipts_ = ReceiptLines(dbf, exchange::DownloadTable);
+    receipts_.Get(exchange::DownloadTable, [&] {
         changed = true;
-    }
-    if (const QString stamp = stampOf(exchange::UploadTable); stamp != reportsStamp_) {
-        reportsStamp_ = stamp;
-        reports_ = UnsentReportLines(dbf, exchange::UploadTable);
+        return ReceiptLines(dbf, exchange::DownloadTable);
+    });
+    reports_.Get(exchange::UploadTable, [&] {
         changed = true;
-    }
+        return UnsentReportLines(dbf, exchange::UploadTable);
+    });
     return changed;
 }
 

@@ -8,6 +8,7 @@
 // Widget-free: the main window feeds observations in and shows the lines out.
 #include "DBF.h"
 #include "MonitorState.h"
+#include "TableStamp.h"
 
 #include <QDateTime>
 #include <QString>
@@ -63,18 +64,17 @@ public:
                  const QStringList &flagFiles);
     const QStringList &Events() const { return events_.Lines(); }
 
-    // Re-reads the receipts and the unsent reports when their table changed (size or
-    // time); true when either list was read again.
+    // Re-reads the receipts and the unsent reports when their table changed (see
+    // StampedValue); true when either list was read again.
     bool RefreshExchangeLists(TDBF &dbf);
-    const QStringList &Receipts() const { return receipts_; }
-    const QStringList &Reports() const { return reports_; }
+    const QStringList &Receipts() const { return receipts_.Value(); }
+    const QStringList &Reports() const { return reports_.Value(); }
 
 private:
     EventLog events_;
     Observation last_;
     bool first_ = true;
-    QString receiptsStamp_, reportsStamp_;
-    QStringList receipts_, reports_;
+    storage::StampedValue<QStringList> receipts_, reports_;
 };
 
 } // namespace xr::activity

@@ -2,13 +2,20 @@
 #include "Gvar.h"
 
 #include "DBF.h"
+#include "CodePage.h"
 #include "Paths.h"
+#include "Regional.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace xrdbf {
 
@@ -239,6 +246,22 @@ namespace {
 
 bool needsEscape(char16_t c) { return c < 0x20 || c == u'\\' || (c >= 0x7F && c <= 0x9F); }
 
+// The escape of one character that needsEscape.
+void appendEscaped(QString &escaped, QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'\t')
+        escaped += QLatin1String("\\t");
+    else if (u == u'\n')
+        escaped += QLatin1String("\\n");
+    else if (u == u'\r')
+        escaped += QLatin1String("\\r");
+    else if (u == u'\\')
+        escaped += QLatin1String("\\\\");
+    else
+        escaped += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+}
+
 // A value on a dump line: a backslash and control characters would break the line or the
 // columns, so they are written as \t, \n, \r, \\ and \xHH.
 void appendEscaped(Utf8Out &out, const QString &value)
@@ -250,21 +273,50 @@ void appendEscaped(Utf8Out &out, const QString &value)
     QString escaped;
     escaped.reserve(value.size() + 8);
     for (QChar c : value) {
-        const char16_t u = c.unicode();
-        if (!needsEscape(u))
-            escaped += c;
-        else if (u == u'\t')
-            escaped += QLatin1String("\\t");
-        else if (u == u'\n')
-            escaped += QLatin1String("\\n");
-        else if (u == u'\r')
-            escaped += QLatin1String("\\r");
-        else if (u == u'\\')
-            escaped += QLatin1String("\\\\");
+        if (needsEscape(c.unicode()))
+            appendEscaped(escaped, c);
         else
-            escaped += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+            escaped += c;
     }
     out.append(escaped);
+}
+
+// What one character becomes on a dump line: its UTF-8 bytes, or its escape.
+struct Piece {
+    char b[4];
+    uint32_t len; // four bytes, so that a piece is one aligned eight-byte load
+};
+
+Piece pieceOf(char16_t u)
+{
+    Piece p{};
+    QByteArray text;
+    if (needsEscape(u)) {
+        QString e;
+        appendEscaped(e, QChar(u));
+        text = e.toLatin1();
+    } else {
+        text = QString(QChar(u)).toUtf8();
+    }
+    p.len = uint8_t(std::min<qsizetype>(text.size(), 4));
+    std::memcpy(p.b, text.constData(), p.len);
+    return p;
+}
+
+// The piece of each byte of a code page.
+const Piece *pieceTable(xr::platform::CodePage cp)
+{
+    static const auto tables = [] {
+        std::array<std::array<Piece, 256>, 2> t{};
+        const xr::platform::CodePage pages[2] = {xr::platform::CodePage::Win1251, xr::platform::CodePage::Dos866};
+        for (int p = 0; p < 2; ++p) {
+            const char16_t *chars = xr::platform::byteTable(pages[p]);
+            for (int b = 0; b < 256; ++b)
+                t[p][b] = pieceOf(chars[b]);
+        }
+        return t;
+    }();
+    return tables[cp == xr::platform::CodePage::Dos866 ? 1 : 0].data();
 }
 
 } // namespace
@@ -275,14 +327,67 @@ void dumpRecords(TDBF &table, Utf8Out &out)
     const int fields = table.FieldCount();
     if (records < 1)
         return;
+    // Character and number fields go from their stored bytes straight to the line, byte
+    // by byte through a table (the text GetFieldData would give, without a QString on
+    // the way); dates and logical values through GetFieldData.
+    struct Column {
+        const Piece *pieces = nullptr; // null: through GetFieldData
+        bool number = false;           // the first "." is the regional separator
+    };
+    std::vector<Column> columns(size_t(fields) + 1);
+    for (int f = 1; f <= fields; ++f) {
+        const char type = table.FieldInfo(f).Type;
+        if (type == 'C' || type == 'N' || type == 'F')
+            columns[size_t(f)] = {pieceTable(table.FieldCodePage(f)), type != 'C'};
+    }
+    const Piece separator = pieceOf(xr::platform::decimalSeparator().unicode());
     QString value;
     table.First();
     for (int r = 0; r < records; ++r) {
         for (int f = 1; f <= fields; ++f) {
             if (f > 1)
                 out.put('\t');
-            table.GetFieldData(f, value);
-            appendEscaped(out, value);
+            const Column &c = columns[size_t(f)];
+            if (!c.pieces) {
+                table.GetFieldData(f, value);
+                appendEscaped(out, value);
+                continue;
+            }
+            const QByteArrayView bytes = table.GetFieldBytes(f);
+            const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
+            const qsizetype n = bytes.size();
+            char *const start = out.room(size_t(n) * sizeof(Piece::b));
+            char *dst = start;
+            qsizetype i = 0;
+            if (c.number) {
+                const void *dot = std::memchr(src, '.', size_t(n));
+                for (; i < n; ++i) {
+                    const Piece &p = src + i == dot ? separator : c.pieces[src[i]];
+                    std::memcpy(dst, p.b, sizeof p.b);
+                    dst += p.len;
+                }
+            } else {
+#ifdef __SSE2__
+                // Printable ASCII other than the backslash is the same byte on the line:
+                // sixteen at a time while that holds.
+                const __m128i blank = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), slash = _mm_set1_epi8('\\');
+                for (; i + 16 <= n; i += 16, dst += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+                    // signed: bytes 0x80..0xFF count as below the blank too
+                    const __m128i odd = _mm_or_si128(_mm_cmplt_epi8(v, blank),
+                                                     _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, slash)));
+                    if (_mm_movemask_epi8(odd) != 0)
+                        break;
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+                }
+#endif
+                for (; i < n; ++i) {
+                    const Piece &p = c.pieces[src[i]];
+                    std::memcpy(dst, p.b, sizeof p.b);
+                    dst += p.len;
+                }
+            }
+            out.advance(size_t(dst - start));
         }
         out.put('\n');
         table.Next();

@@ -24,6 +24,15 @@ public:
         buf_[used_++] = c;
     }
     void append(const QString &text);
+    // Room for n more bytes (n at most 1 MiB), written out first when the buffer is full;
+    // advance(k) then takes the k bytes written there.
+    char *room(size_t n)
+    {
+        if (n > kCapacity - used_)
+            flush();
+        return buf_.get() + used_;
+    }
+    void advance(size_t k) { used_ += k; }
     void appendLatin1(const char *text);
     // Writes out what is buffered; false once anything could not be written.
     bool flush();
