@@ -1,5 +1,6 @@
 #include "TZipArchiver.h"
 
+#include "AtomicFile.h"
 #include "Paths.h"
 
 #include <QDir>
@@ -109,58 +110,6 @@ struct ZipFileCloser {
     }
 };
 
-// A temporary file in the destination folder that is removed unless committed.
-class TempOut {
-public:
-    explicit TempOut(const QString &dir)
-    {
-        path_ = QFile::encodeName(QDir(dir).filePath(QStringLiteral(".zipXXXXXX")));
-        fd_ = ::mkstemp(path_.data());
-        if (fd_ >= 0)
-            ::fchmod(fd_, 0644);
-    }
-    ~TempOut()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!committed_ && !path_.isEmpty())
-            ::unlink(path_.constData());
-    }
-    bool ok() const { return fd_ >= 0; }
-    bool write(const char *buf, qint64 len)
-    {
-        while (len > 0) {
-            const ssize_t w = ::write(fd_, buf, size_t(len));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            buf += w;
-            len -= w;
-        }
-        return true;
-    }
-    // Closes the file and renames it onto target (replacing a file there, never
-    // following a link that stands there).
-    bool commit(const QString &target)
-    {
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        if (!closed)
-            return false;
-        if (::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
-            return false;
-        committed_ = true;
-        return true;
-    }
-
-private:
-    QByteArray path_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
 } // namespace
 
 TZipArchiver::TZipArchiver() = default;
@@ -169,7 +118,24 @@ TZipArchiver::~TZipArchiver()
 {
     if (za_)
         zip_discard(za_);
+    dropCreated();
 }
+
+// Forgets the archive built in memory and drops its temporary file.
+void TZipArchiver::dropCreated()
+{
+    if (built_) {
+        zip_source_free(built_);
+        built_ = nullptr;
+    }
+    out_.reset();
+}
+
+namespace {
+// The base name of the temporary files of an extraction (".zip.XXXXXX").
+const QString kExtractTemporary = QStringLiteral(".zip");
+constexpr zip_uint64_t kCopyChunk = 256 * 1024;
+} // namespace
 
 void TZipArchiver::fail(const QString &op, const QString &what) const
 {
@@ -227,7 +193,32 @@ void TZipArchiver::OpenArchive(TOpenMode mode)
     const QByteArray host = QFile::encodeName(xr::platform::hostPath(fileName_));
     int code = 0;
     const int flags = mode == TOpenMode::Create ? (ZIP_CREATE | ZIP_TRUNCATE) : (ZIP_RDONLY | ZIP_CHECKCONS);
-    if (mode == TOpenMode::Read && !QFileInfo(QFile::decodeName(host)).isFile())
+    if (mode == TOpenMode::Create) {
+        // The archive is built in memory; its temporary file is made now, so that a
+        // folder that cannot take the archive is known before anything is added.
+        auto out = std::make_unique<xr::services::AtomicFile>(QFile::decodeName(host));
+        if (!out->open())
+            fail(op, QStringLiteral("Не могу открыть архив ") + fileName_ + QStringLiteral(": ") + out->error());
+        zip_error_t err;
+        zip_error_init(&err);
+        zip_source_t *src = zip_source_buffer_create(nullptr, 0, 0, &err);
+        zip_t *za = src ? zip_open_from_source(src, flags, &err) : nullptr;
+        if (!za) {
+            const QString text = zipErrorText(&err);
+            zip_error_fini(&err);
+            if (src)
+                zip_source_free(src);
+            fail(op, QStringLiteral("Не могу открыть архив ") + fileName_ + QStringLiteral(": ") + text);
+        }
+        zip_error_fini(&err);
+        zip_source_keep(src); // read back at CloseArchive, after libzip has let it go
+        za_ = za;
+        built_ = src;
+        out_ = std::move(out);
+        mode_ = mode;
+        return;
+    }
+    if (!QFileInfo(QFile::decodeName(host)).isFile())
         fail(op, QStringLiteral("Не могу открыть архив ") + fileName_ + QStringLiteral(": файл не найден"));
     zip_t *za = zip_open(host.constData(), flags, &code);
     if (!za)
@@ -371,10 +362,12 @@ TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
             skip(zipErrorText(zip_get_error(za_)));
             continue;
         }
-        TempOut out(dir);
-        if (!out.ok())
-            fail(op, QStringLiteral("Не могу записать файл в папку ") + baseDir_ + QStringLiteral(": ") +
-                         QString::fromLocal8Bit(std::strerror(errno)));
+        // Named after a short base of its own: the entry's name may be as long as the
+        // folder takes.
+        xr::services::AtomicFile out(QDir(dir).filePath(name), kExtractTemporary);
+        out.setSyncOnCommit(false); // working files
+        if (!out.open())
+            fail(op, QStringLiteral("Не могу записать файл в папку ") + baseDir_ + QStringLiteral(": ") + out.error());
         char buf[64 * 1024];
         qint64 got = 0;
         QString bad;
@@ -392,8 +385,7 @@ TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
                 break;
             }
             if (!out.write(buf, r))
-                fail(op, QStringLiteral("Не могу записать файл ") + name + QStringLiteral(": ") +
-                             QString::fromLocal8Bit(std::strerror(errno)));
+                fail(op, QStringLiteral("Не могу записать файл ") + name + QStringLiteral(": ") + out.error());
         }
         if (bad.isEmpty() && got != size)
             bad = QStringLiteral("архив повреждён");
@@ -401,13 +393,12 @@ TZipArchiver::TExtractResult TZipArchiver::ExtractFiles(const QString &mask)
             skip(bad);
             continue; // the temporary file is removed
         }
-        if (!out.commit(QDir(dir).filePath(name))) {
-            if (errno == ENAMETOOLONG) { // the folder's path and the name together
+        if (!out.commit()) {
+            if (out.systemError() == ENAMETOOLONG) { // the folder's path and the name together
                 skip(badName);
                 continue;
             }
-            fail(op, QStringLiteral("Не могу записать файл ") + name + QStringLiteral(": ") +
-                         QString::fromLocal8Bit(std::strerror(errno)));
+            fail(op, QStringLiteral("Не могу записать файл ") + name + QStringLiteral(": ") + out.error());
         }
         total += size;
         result.Extracted << name;
@@ -425,9 +416,43 @@ void TZipArchiver::CloseArchive()
         zip_discard(za);
         return;
     }
+    const bool empty = zip_get_num_entries(za, 0) == 0;
     if (zip_close(za) != 0) {
         const QString text = zipErrorText(zip_get_error(za));
         zip_discard(za);
+        dropCreated();
         fail(op, QStringLiteral("Не могу записать архив ") + fileName_ + QStringLiteral(": ") + text);
     }
+    if (empty) { // no archive at all, not even an old one of that name
+        const QString target = out_->fileName();
+        dropCreated();
+        QFile::remove(target);
+        return;
+    }
+    // The finished archive goes from memory into its temporary file, then into place.
+    QString problem;
+    if (zip_source_open(built_) != 0) {
+        problem = zipErrorText(zip_source_error(built_));
+    } else {
+        std::unique_ptr<char[]> buf(new char[kCopyChunk]);
+        for (;;) {
+            const zip_int64_t n = zip_source_read(built_, buf.get(), kCopyChunk);
+            if (n < 0) {
+                problem = zipErrorText(zip_source_error(built_));
+                break;
+            }
+            if (n == 0)
+                break;
+            if (!out_->write(buf.get(), n)) {
+                problem = out_->error();
+                break;
+            }
+        }
+        zip_source_close(built_);
+    }
+    if (problem.isEmpty() && !out_->commit())
+        problem = out_->error();
+    dropCreated();
+    if (!problem.isEmpty())
+        fail(op, QStringLiteral("Не могу записать архив ") + fileName_ + QStringLiteral(": ") + problem);
 }

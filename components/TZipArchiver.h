@@ -3,10 +3,13 @@
 //
 // One instance works on one archive at a time:
 //   write: SetFileName, OpenArchive(TOpenMode::Create), SetBaseDir, AddFile / AddData ...,
-//          CloseArchive -- the archive appears on disk, complete, at CloseArchive
-//          (libzip writes a temporary file beside it and renames it into place), and
-//          replaces a file of that name. An archive closed without any entry leaves no
-//          file at all (an existing file of that name is removed).
+//          CloseArchive -- the archive is built in memory and appears on disk, complete,
+//          at CloseArchive, replacing a file of that name: it is written through the one
+//          atomic writer, under a locked temporary "<name>.XXXXXX" beside it (created at
+//          OpenArchive, so a folder that cannot take it fails there) that is renamed into
+//          place. Temporaries of that name left by a write that was killed are removed
+//          by the next one. An archive closed without any entry leaves no file at all
+//          (an existing file of that name is removed).
 //   read:  SetFileName, OpenArchive(TOpenMode::Read), Entries() / ExtractFiles(), CloseArchive.
 //
 // Paths (FileName, BaseDir) are the system's Windows-style paths ("mail\download\x.zip",
@@ -18,9 +21,10 @@
 // is skipped, and so is one that a Unix zip marks as a link, a folder or a device; an
 // entry larger than MaxEntrySize, or one that would take the extracted total over
 // MaxTotalSize, is skipped;
-// every entry is written under a temporary name in BaseDir and renamed onto its own
-// name only when it has been read completely with a good checksum, so no half-written
-// file is ever left behind.
+// every entry is written under a locked temporary name ".zip.XXXXXX" in BaseDir and
+// renamed onto its own name only when it has been read completely with a good checksum,
+// so no half-written file is ever left behind; such temporaries of an extraction that
+// was killed are removed by the next extraction into that folder.
 //
 // Errors: archive-level failures (cannot open, not a ZIP archive, damaged central
 // directory, cannot write the archive or an extracted file, wrong state) are raised
@@ -32,8 +36,13 @@
 #include <QStringList>
 #include <QVector>
 #include <exception>
+#include <memory>
 
 struct zip;
+struct zip_source;
+namespace xr::services {
+class AtomicFile;
+}
 
 class EZipError : public std::exception {
 public:
@@ -127,4 +136,7 @@ private:
     qint64 maxTotal_ = DefaultMaxTotalSize;
     TOpenMode mode_ = TOpenMode::Read;
     zip *za_ = nullptr;
+    zip_source *built_ = nullptr;                     // create mode: the archive in memory
+    std::unique_ptr<xr::services::AtomicFile> out_;   // create mode: its file, until renamed
+    void dropCreated();
 };

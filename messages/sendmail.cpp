@@ -198,12 +198,14 @@ namespace {
 
 // What became of a sending after the checks.
 struct Sending {
-    enum Result { Queued, TableUnavailable, RecordTooWide, NoFreeName, PackFailed, NotPlaced, NotRecorded };
+    enum Result { Queued, TableUnavailable, RecordTooWide, NotInCodePage, NoFreeName, PackFailed, NotPlaced, NotRecorded };
     Result result = TableUnavailable;
     QString package;
     QString error;   // the archiver's or the table's text
     int field = 0;   // the field the record does not fit, and its width
     int width = 0;
+    QString characters; // what the table's code page has no place for
+    xr::platform::CodePage codePage = xr::platform::CodePage::Win1251;
 };
 
 // Builds temp\<package> from the working files; the archiver's error text on failure
@@ -256,6 +258,14 @@ void queue(TDBF &dbf, const QString &subject, const QString &recipients, Sending
         s.width = int(widths.value(unfit - 1, -1));
         return;
     }
+    // So must every character: a table in code page 866 has no «», — or €.
+    s.codePage = dbf.TextCodePage();
+    if (const cp::Unstorable bad = cp::FirstUnstorableField(fields, s.codePage); bad.field) {
+        s.result = Sending::NotInCodePage;
+        s.field = bad.field;
+        s.characters = bad.characters;
+        return;
+    }
     s.package = *name;
     s.error = buildPackage(s.package);
     if (!s.error.isEmpty()) {
@@ -276,7 +286,13 @@ void queue(TDBF &dbf, const QString &subject, const QString &recipients, Sending
             dbf.SetFieldData(f + 1, fields[f]);
         dbf.Post();
     } catch (const ED &e) {
-        // Without its record the exchange module would never send the package.
+        // The record never reaches the table (closing would add it blank, and a blank
+        // sent flag would count as sent), and without its record the exchange module
+        // would never send the package.
+        try {
+            dbf.Cancel();
+        } catch (const ED &) {
+        }
         xr::platform::deleteFile(placed);
         s.result = Sending::NotRecorded;
         s.error = e.Message();
@@ -336,6 +352,9 @@ void TForm14::Button4Click()
         ShowMessage(s.field == ex::mail_up::Subject ? cp::SubjectTooLongMessage(s.width)
                                                     : cp::FieldTooNarrowMessage(s.field, s.width),
                     this);
+        break;
+    case Sending::NotInCodePage:
+        ShowMessage(cp::NotInTableCodePageMessage(s.field, s.characters, s.codePage), this);
         break;
     case Sending::NoFreeName: ShowMessage(cp::NoFreeNameMessage(), this); break;
     case Sending::PackFailed: ShowMessage(s.error, this); break;

@@ -131,6 +131,24 @@ std::optional<QByteArray> encode(QStringView text, CodePage cp)
     return out;
 }
 
+QString unencodable(QStringView text, CodePage cp)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView c = text.mid(i, n);
+        if (!encode(c, cp) && !out.contains(c))
+            out += c;
+        i += n - 1;
+    }
+    return out;
+}
+
+QString codePageName(CodePage cp)
+{
+    return cp == CodePage::Dos866 ? QStringLiteral("DOS-866") : QStringLiteral("Windows-1251");
+}
+
 std::optional<char> recode(char byte, CodePage from, CodePage to)
 {
     const QString u = decode(QByteArrayView(&byte, 1), from);

@@ -20,6 +20,11 @@ std::optional<QByteArray> encode(QStringView text, CodePage cp);
 // the index of the first character that has no place in the code page; out then
 // holds the characters before it.
 qsizetype encodeAppend(QStringView text, CodePage cp, QByteArray &out);
+// The characters of text that the code page has no place for, each once, in order (a
+// character outside the BMP whole); empty when the text can be encoded.
+QString unencodable(QStringView text, CodePage cp);
+// The code page as people know it: "Windows-1251", "DOS-866".
+QString codePageName(CodePage cp);
 // Unicode of each of the 256 bytes of a code page (a table of 256 entries).
 const char16_t *byteTable(CodePage cp);
 // A byte of one code page to the other (via Unicode); nullopt when it has no counterpart.

@@ -13,13 +13,16 @@
 
 namespace xr::services {
 
-namespace {
+AtomicFile::AtomicFile(QString hostPath, QString temporaryBase)
+    : path_(std::move(hostPath)), temporaryBase_(std::move(temporaryBase))
+{
+}
 
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-} // namespace
-
-AtomicFile::AtomicFile(QString hostPath) : path_(std::move(hostPath)) {}
+void AtomicFile::failWith(int code)
+{
+    errno_ = code;
+    error_ = QString::fromLocal8Bit(std::strerror(code));
+}
 
 AtomicFile::~AtomicFile() { discard(); }
 
@@ -69,11 +72,15 @@ bool AtomicFile::open()
 {
     discard();
     error_.clear();
-    removeStaleTemporaries(path_);
-    temp_ = QFile::encodeName(path_) + ".XXXXXX";
+    errno_ = 0;
+    const QString base = temporaryBase_.isEmpty()
+                             ? path_
+                             : QFileInfo(path_).dir().filePath(temporaryBase_);
+    removeStaleTemporaries(base);
+    temp_ = QFile::encodeName(base) + ".XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = systemReason();
+        failWith(errno);
         temp_.clear();
         return false;
     }
@@ -93,7 +100,7 @@ bool AtomicFile::write(const char *data, qint64 len)
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            error_ = systemReason();
+            failWith(errno);
             return false;
         }
         data += w;
@@ -108,8 +115,8 @@ bool AtomicFile::commit()
         error_ = QStringLiteral("файл не открыт");
         return false;
     }
-    if (::fsync(fd_) != 0 || ::rename(temp_.constData(), QFile::encodeName(path_).constData()) != 0) {
-        error_ = systemReason();
+    if ((sync_ && ::fsync(fd_) != 0) || ::rename(temp_.constData(), QFile::encodeName(path_).constData()) != 0) {
+        failWith(errno);
         discard();
         return false;
     }

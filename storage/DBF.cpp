@@ -236,6 +236,7 @@ struct TDBF::Impl {
     // Append reserves the new record in the buffer only; it reaches the file, finished,
     // when it is published (Post, a move, Close).
     bool appendPending = false;
+    int recNoBeforeAppend = 0; // the current record Cancel returns to
     int recNo = 0;
     int fieldCount = 0;
     int recordCount = 0;
@@ -386,6 +387,7 @@ bool TDBF::IsEmpty() const { return d->recordCount < 1; }
 uint8_t TDBF::VersionByte() const { return d->header[0]; }
 QDate TDBF::LastUpdate() const { return QDate(1900 + d->header[1], d->header[2], d->header[3]); }
 uint8_t TDBF::LanguageByte() const { return d->header[29]; }
+CodePage TDBF::TextCodePage() const { return d->header[29] == kDosCyrillic ? CodePage::Dos866 : CodePage::Win1251; }
 uint32_t TDBF::HeaderRecordCount() const { return le32(&d->header[4]); }
 int TDBF::HeaderLength() const { return d->headerLength; }
 int TDBF::RecordLength() const { return d->recordLength; }
@@ -707,6 +709,7 @@ void TDBF::Append()
     const int64_t base = std::max<int64_t>(d->recordCount, onDisk);
     if (base >= INT_MAX)
         throw ED(msgAppend);
+    d->recNoBeforeAppend = d->recNo;
     d->dropWindow();
     d->recordCount = int(base) + 1;
     d->recNo = d->recordCount;
@@ -779,6 +782,26 @@ void TDBF::FailAppend()
     } catch (const ED &) {
     }
     throw ED(msgAppend);
+}
+
+void TDBF::Cancel()
+{
+    if (!d->active)
+        return;
+    if (d->appendPending) {
+        d->appendPending = false;
+        d->recordCount -= 1;
+        d->recNo = std::clamp(d->recNoBeforeAppend, d->recordCount > 0 ? 1 : 0, d->recordCount);
+    } else if (!d->modified) {
+        return;
+    }
+    d->modified = false;
+    // The buffer holds what was dropped: the current record is read back, so that a
+    // Post after Cancel cannot write it.
+    if (d->recNo >= 1)
+        d->readCurrent(Impl::Walk::Direct);
+    else if (d->hasHeader())
+        d->blankBuffer();
 }
 
 // ---------------------------------------------------------------- navigation

@@ -87,6 +87,13 @@ public:
     // values not posted, as for any record), so RecNo may then be higher.
     void Append();
     void Post();
+    // Drops what is not written yet: a record appended and not published never reaches
+    // the file (RecordCount and RecNo are again those before the Append), and values set
+    // on an existing record are read back from the file. Nothing is written; with nothing
+    // pending, or on a closed table, it does nothing. Every caller whose filling of an
+    // appended record fails calls it before Close, which would otherwise publish the
+    // record blank.
+    void Cancel();
 
     // Lower-level steps, public as in the component
     void ReadHeader();
@@ -99,6 +106,9 @@ public:
     uint8_t VersionByte() const;
     QDate LastUpdate() const;      // invalid when the stored bytes make no date
     uint8_t LanguageByte() const;
+    // The code page of the open table's character fields: 866 when the language byte
+    // says so, 1251 otherwise. A value with a character outside it cannot be stored.
+    xr::platform::CodePage TextCodePage() const;
     uint32_t HeaderRecordCount() const; // the count stored in the header copy (RecordCount
                                         // is held to the records the file holds in full)
     int HeaderLength() const;

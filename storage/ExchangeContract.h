@@ -54,7 +54,9 @@ inline const QString OrdersFolderName = QStringLiteral("Приказы_Одеж�
 inline const QString OrdersMask = QStringLiteral("t*.txt");
 
 // Exchange folders of the cash registers, register N = 1.. appended in decimal after
-// "pos0" (so register 10 is pos010).
+// "pos0" (so register 10 would be pos010). A store has at most nine registers, in
+// pos01 .. pos09.
+inline constexpr int MaxRegisters = 9;
 inline QString RegisterRequestFolder(int n) { return QStringLiteral("c:\\T_pos\\pos0") + QString::number(n); }
 inline QString RegisterExportFolder(int n) { return QStringLiteral("c:\\pos\\pos0") + QString::number(n); }
 inline const QString UnloadRequestFile = QStringLiteral("unload.flr"); // in the request folder

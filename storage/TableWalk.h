@@ -28,6 +28,19 @@ struct WalkReport {
 namespace detail {
 inline QString messageOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
+// Drops a record appended and not finished by a body that failed, so that the close
+// cannot publish it (a table without Cancel, such as a test's script, has none to drop).
+template <class Table>
+void cancelQuietly(Table &dbf)
+{
+    if constexpr (requires { dbf.Cancel(); }) {
+        try {
+            dbf.Cancel();
+        } catch (...) {
+        }
+    }
+}
+
 template <class Table>
 void closeQuietly(Table &dbf)
 {
@@ -74,7 +87,8 @@ void WalkRecords(Table &dbf, Visit &&visit, WalkReport &report, WalkOrder order 
 
 // Opens `table` shared and runs body(report) on the open table; the table is closed
 // again whatever happens (a close error is ignored). An error ends the body and is
-// kept in the report.
+// kept in the report; what the body left unwritten (an appended record, values not
+// posted) is dropped then, never written by the close.
 template <class Table, class Body>
 WalkReport WithSharedTable(Table &dbf, const QString &table, Body &&body)
 {
@@ -93,6 +107,7 @@ WalkReport WithSharedTable(Table &dbf, const QString &table, Body &&body)
         body(report);
     } catch (const std::exception &e) {
         report.error = detail::messageOf(e);
+        detail::cancelQuietly(dbf);
     }
     detail::closeQuietly(dbf);
     return report;

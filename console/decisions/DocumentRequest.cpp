@@ -1,12 +1,12 @@
 #include "DocumentRequest.h"
 
+#include "AtomicFile.h"
 #include "CodePage.h"
 #include "ExchangeContract.h"
 #include "Paths.h"
 #include "Regional.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace xr::documents {
 
@@ -77,17 +77,7 @@ bool WriteDocumentList(const QList<Document> &documents, QString &error)
         }
         earlier = old.readAll();
     }
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = f.errorString();
-        return false;
-    }
-    const QByteArray content = ListFile(earlier, documents);
-    if (f.write(content) != content.size() || !f.commit()) {
-        error = f.errorString();
-        return false;
-    }
-    return true;
+    return services::WriteFileAtomically(target, ListFile(earlier, documents), &error);
 }
 
 } // namespace xr::documents

@@ -49,8 +49,9 @@ QString FileLine(const Document &d);
 // module) come first and are kept; a document already there is not written twice.
 QByteArray ListFile(const QByteArray &earlier, const QList<Document> &documents);
 
-// Writes getdoc.lst into the current folder: under a temporary name in the same
-// folder, then renamed, so the exchange module never sees half a list. A list the
+// Writes getdoc.lst into the current folder: under a temporary name "getdoc.lst.XXXXXX"
+// in the same folder, then renamed, so the exchange module never sees half a list; the
+// temporaries of a write killed half-way go with the next write. A list the
 // module has not taken yet is extended, not replaced. False with the reason in `error`.
 bool WriteDocumentList(const QList<Document> &documents, QString &error);
 

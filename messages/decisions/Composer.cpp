@@ -66,19 +66,16 @@ QString NotRecordedMessage(const QString &error)
            error + QStringLiteral(").") + kKept;
 }
 
-QString Unwritable(const QString &subject)
+QString NotInTableCodePageMessage(int field, const QString &characters, CodePage cp)
 {
-    QString out;
-    for (qsizetype i = 0; i < subject.size(); ++i) {
-        // A character outside the BMP is a surrogate pair: test it whole.
-        const qsizetype n = subject.at(i).isHighSurrogate() && i + 1 < subject.size() ? 2 : 1;
-        const QStringView c = QStringView(subject).mid(i, n);
-        if (!xr::platform::encode(c, CodePage::Win1251) && !out.contains(c))
-            out += c;
-        i += n - 1;
-    }
-    return out;
+    const QString where = field == ex::mail_up::Subject ? QStringLiteral("в теме сообщения")
+                                                        : QStringLiteral("в поле %1").arg(field);
+    return QStringLiteral("Сообщение не отправлено: ") + where + QStringLiteral(" есть знаки, которых нет в кодировке ") +
+           xr::platform::codePageName(cp) + QStringLiteral(" таблицы ") + ex::MailUpTable + QStringLiteral(": ") + characters + QLatin1Char('.') +
+           kKept;
 }
+
+QString Unwritable(const QString &text, CodePage cp) { return xr::platform::unencodable(text, cp); }
 
 std::optional<QByteArray> SubjectFile(const QString &subject)
 {
@@ -128,6 +125,16 @@ int FirstUnfitField(const QStringList &fields, const QList<int> &widths)
         if (i >= widths.size() || fields[i].size() > widths[i])
             return i + 1;
     return 0;
+}
+
+Unstorable FirstUnstorableField(const QStringList &fields, CodePage cp)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString bad = Unwritable(fields[i], cp);
+        if (!bad.isEmpty())
+            return {i + 1, bad};
+    }
+    return {};
 }
 
 QStringList QueuedRecord(const QString &package, const QString &stamp, const QString &subject,

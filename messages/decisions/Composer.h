@@ -2,6 +2,8 @@
 // Decisions of the message composer (Отправка сообщения): the checks before sending,
 // the subject file of a package, the next package name and the record of a queued
 // message in mail_up.dbf.
+#include "CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,14 +31,17 @@ QString TableUnavailableMessage();
 QString NoFreeNameMessage();
 QString NotPlacedMessage(const QString &package);
 QString NotRecordedMessage(const QString &error);
+// A field of the record has characters that the table's code page has no place for
+// (the subject named as such).
+QString NotInTableCodePageMessage(int field, const QString &characters, xr::platform::CodePage cp);
 
 // The message of the first failed check (recipients, subject, body, in that order);
 // empty when the message may be sent.
 QString CheckMessage(int recipients, const QString &subject, bool bodyEmpty);
 
-// Characters of a subject that Windows-1251 has no place for (each once, in order);
-// empty when the subject can be written.
-QString Unwritable(const QString &subject);
+// Characters of a text that the code page has no place for (each once, in order);
+// empty when the text can be written.
+QString Unwritable(const QString &text, xr::platform::CodePage cp = xr::platform::CodePage::Win1251);
 // them.txt: the subject in Windows-1251 and CR LF; nullopt when a character has no
 // place in the code page.
 std::optional<QByteArray> SubjectFile(const QString &subject);
@@ -60,5 +65,14 @@ QStringList QueuedRecord(const QString &package, const QString &stamp, const QSt
 // The first field (1-based) whose value is longer than the table's field of that number,
 // or that the table lacks; 0 when the record fits. widths: the table's field widths.
 int FirstUnfitField(const QStringList &fields, const QList<int> &widths);
+
+// The first field whose value has characters that the table's code page cannot hold,
+// with those characters; field 0 when every value can be stored. Checked before the
+// package is made, so that a record the table would refuse half-way is never begun.
+struct Unstorable {
+    int field = 0;
+    QString characters;
+};
+Unstorable FirstUnstorableField(const QStringList &fields, xr::platform::CodePage cp);
 
 } // namespace xr::composer

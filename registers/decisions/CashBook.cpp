@@ -7,6 +7,8 @@
 #include "Regional.h"
 #include "TableWalk.h"
 
+#include <algorithm>
+
 namespace xr::cashbook {
 
 namespace kb = exchange::kassbook;
@@ -14,7 +16,7 @@ namespace kb = exchange::kassbook;
 QStringList RegisterEntries(int npos)
 {
     QStringList entries;
-    for (int n = 1; n <= qMax(1, npos); ++n)
+    for (int n = 1; n <= std::clamp(npos, 1, exchange::MaxRegisters); ++n)
         entries << QStringLiteral("ККМ %1").arg(n);
     return entries;
 }
@@ -44,15 +46,24 @@ const char *const FieldLabels[9] = {"ККМ",          "Дата:",       "Вр�
 // The amount check: only digits and commas (the character test), then a number.
 bool isAmount(const QString &text) { return IsNumber(text) && AmountValue(text).has_value(); }
 
-// The value as the table component would store it in a character field of the cash
-// book: trailing blanks and control characters dropped, code page 1251, 100 bytes.
-QString fieldProblem(int field, const QString &value)
+// The value as the table component stores it in a character field: trailing blanks
+// and control characters dropped.
+QStringView storedPart(const QString &value)
 {
     qsizetype len = value.size();
     while (len > 0 && value.at(len - 1).unicode() <= 0x20)
         --len;
-    const auto bytes = platform::encode(QStringView(value).left(len), platform::CodePage::Win1251);
-    const QString label = QString::fromUtf8(FieldLabels[field - 1]);
+    return QStringView(value).left(len);
+}
+
+QString labelOf(int field) { return QString::fromUtf8(FieldLabels[field - 1]); }
+
+// The value as the table component would store it in a character field of the cash
+// book: code page 1251, 100 bytes.
+QString fieldProblem(int field, const QString &value)
+{
+    const auto bytes = platform::encode(storedPart(value), platform::CodePage::Win1251);
+    const QString label = labelOf(field);
     if (!bytes)
         return QStringLiteral("Недопустимые символы в поле \"%1\"!").arg(label);
     if (bytes->size() > kb::FieldWidth)
@@ -152,14 +163,40 @@ Lookup LookupRegister(TDBF &dbf, const QString &kkm)
     return out;
 }
 
+QString CodePageProblem(const std::array<QString, 9> &values, platform::CodePage cp)
+{
+    for (int field = 1; field <= 9; ++field) {
+        const QString bad = platform::unencodable(storedPart(values[size_t(field - 1)]), cp);
+        if (!bad.isEmpty())
+            return QStringLiteral("Недопустимые символы в поле \"%1\": %2 - их нет в кодировке %3 таблицы %4!")
+                .arg(labelOf(field), bad, platform::codePageName(cp), exchange::CashBookTable);
+    }
+    return QString();
+}
+
 Appended AppendEntry(TDBF &dbf, const std::array<QString, 9> &values)
 {
+    QString refused;
     const auto report = storage::WithSharedTable(dbf, exchange::CashBookTable, [&](storage::WalkReport &) {
+        refused = CodePageProblem(values, dbf.TextCodePage());
+        if (!refused.isEmpty())
+            return;
         dbf.Append();
-        for (int field = 1; field <= 9; ++field)
-            dbf.SetFieldData(field, values[size_t(field - 1)]);
-        dbf.Post();
+        try {
+            for (int field = 1; field <= 9; ++field)
+                dbf.SetFieldData(field, values[size_t(field - 1)]);
+            dbf.Post();
+        } catch (const ED &) {
+            // Closing would add the record blank: it is dropped instead.
+            try {
+                dbf.Cancel();
+            } catch (const ED &) {
+            }
+            throw;
+        }
     });
+    if (!refused.isEmpty())
+        return {true, refused};
     return {report.opened, report.opened ? report.error : QString()};
 }
 

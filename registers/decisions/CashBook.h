@@ -24,7 +24,7 @@ inline const QString BadReturns = QStringLiteral("Сумма возврата в
 inline const QString BadCollected = QStringLiteral("Сумма инкассации введена НЕ ВЕРНО!");
 inline const QString BadStartAmount = QStringLiteral("Необнал. сумма на нач. смены введена НЕ ВЕРНО!");
 
-// "ККМ 1" .. "ККМ <npos>", at least one entry.
+// "ККМ 1" .. "ККМ <npos>", at least one entry and at most nine.
 QStringList RegisterEntries(int npos);
 
 // The list line of one record from its fields 1 (register), 2 (date), 3 (time),
@@ -83,11 +83,18 @@ struct Lookup {
 // its report number plus one and its field 5 as stored.
 Lookup LookupRegister(TDBF &dbf, const QString &kkm);
 
+// The message of the first value that has characters the code page of the open table
+// has no place for (a cash book kept in 866 has no «», — or €), naming them; empty when
+// every value can be stored.
+QString CodePageProblem(const std::array<QString, 9> &values, platform::CodePage cp);
+
 struct Appended {
     bool opened = false;
     QString error; // empty when the record was written
 };
-// Appends one record with these nine values; the table is always closed again.
+// Appends one record with these nine values; the table is always closed again. The
+// values are checked against the table's code page before the record is begun, and a
+// record whose filling fails is dropped: the table is then as it was.
 Appended AppendEntry(TDBF &dbf, const std::array<QString, 9> &values);
 
 } // namespace xr::cashbook

@@ -1,5 +1,6 @@
 #include "GoodsList.h"
 
+#include "AtomicFile.h"
 #include "CodePage.h"
 #include "ExchangeContract.h"
 #include "Paths.h"
@@ -7,11 +8,9 @@
 #include "TableWalk.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -45,11 +44,19 @@ void appendValue(const QString &v, QByteArray &out)
 // One output of the export: demo.spr under its temporary name, until it is renamed.
 struct Output {
     int n = 0;
-    QString winPath;   // c:\pos\pos0<N>\demo.spr
-    QString hostFinal; // its host path
-    QString hostTemp;  // the temporary file beside it
-    std::unique_ptr<QFile> file;
+    QString winPath; // c:\pos\pos0<N>\demo.spr
+    std::unique_ptr<services::AtomicFile> file;
 };
+
+// The temporary of former versions, "demo.spr.tmp", left by an export killed half-way:
+// a plain file of that name goes (a link or a folder is left alone).
+void removeFormerTemporary(const QString &hostFinal)
+{
+    const QString former = hostFinal + QStringLiteral(".tmp");
+    const QFileInfo info(former);
+    if (info.isFile() && !info.isSymLink())
+        QFile::remove(former);
+}
 
 QString cannotWrite(const Output &o, const QString &why)
 {
@@ -109,18 +116,14 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
             failedRegister = outputs[i].n;
             outcome.error = error;
         }
-        for (size_t j = i; j < outputs.size(); ++j) {
-            outputs[j].file.reset();
-            QFile::remove(outputs[j].hostTemp);
-        }
-        outputs.resize(i);
+        outputs.resize(i); // their temporaries go with them
     };
     QByteArray chunk;
     constexpr qsizetype ChunkBytes = 256 * 1024;
     auto flush = [&] {
         for (size_t i = 0; i < outputs.size(); ++i) {
-            if (outputs[i].file->write(chunk) != chunk.size()) {
-                fail(i, cannotWrite(outputs[i], outputs[i].file->errorString()));
+            if (!outputs[i].file->write(chunk)) {
+                fail(i, cannotWrite(outputs[i], outputs[i].file->error()));
                 break;
             }
         }
@@ -136,11 +139,11 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
             Output o;
             o.n = n;
             o.winPath = GoodsListPath(n);
-            o.hostFinal = platform::hostPath(o.winPath);
-            o.hostTemp = o.hostFinal + QStringLiteral(".tmp");
-            o.file = std::make_unique<QFile>(o.hostTemp);
-            const bool opened = o.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-            const QString why = opened ? QString() : FileProblem(*o.file);
+            const QString hostFinal = platform::hostPath(o.winPath);
+            removeFormerTemporary(hostFinal);
+            o.file = std::make_unique<services::AtomicFile>(hostFinal);
+            const bool opened = o.file->open();
+            const QString why = opened ? QString() : FileProblem(hostFinal, o.file->error());
             outputs.push_back(std::move(o));
             if (!opened) {
                 fail(outputs.size() - 1, cannotWrite(outputs.back(), why));
@@ -179,13 +182,8 @@ ExportOutcome ExportGoodsList(TDBF &dbf, const QList<int> &registers)
     // Each complete demo.spr goes into place, then its load.flz, register by register.
     for (size_t i = 0; i < outputs.size(); ++i) {
         Output &o = outputs[i];
-        o.file->close();
-        if (o.file->error() != QFile::NoError) {
-            fail(i, cannotWrite(o, o.file->errorString()));
-            break;
-        }
-        if (std::rename(QFile::encodeName(o.hostTemp).constData(), QFile::encodeName(o.hostFinal).constData()) != 0) {
-            fail(i, cannotWrite(o, QString::fromLocal8Bit(std::strerror(errno))));
+        if (!o.file->commit()) {
+            fail(i, cannotWrite(o, o.file->error()));
             break;
         }
         QFile flag(platform::hostPath(GoodsListFlagPath(o.n)));

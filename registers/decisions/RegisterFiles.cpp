@@ -5,8 +5,10 @@
 #include <QFileInfo>
 
 namespace xr::registers {
-QString FileProblem(const QFile &f)
+QString FileProblem(const QString &hostPath, const QString &reason)
 {
-    return QFileInfo(f.fileName()).dir().exists() ? f.errorString() : QStringLiteral("нет такой папки");
+    return QFileInfo(hostPath).dir().exists() ? reason : QStringLiteral("нет такой папки");
 }
+
+QString FileProblem(const QFile &f) { return FileProblem(f.fileName(), f.errorString()); }
 } // namespace xr::registers

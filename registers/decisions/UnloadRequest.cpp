@@ -12,13 +12,15 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace xr::registers {
 
 int ReadNpos()
 {
     try {
         const TIniFile ini(Settings().ProgramFolder + QStringLiteral("config.ini"));
-        return ini.ReadInteger(QStringLiteral("POS"), QStringLiteral("NPOS"), 1);
+        return std::min(ini.ReadInteger(QStringLiteral("POS"), QStringLiteral("NPOS"), 1), exchange::MaxRegisters);
     } catch (const ED &) {
         return 1;
     }
@@ -51,7 +53,7 @@ UnloadOutcome SendUnloadRequest(bool all, int npos, const std::array<bool, 4> &c
     UnloadOutcome out;
     QList<int> chosen;
     if (all) {
-        for (int n = 1; n <= npos; ++n)
+        for (int n = 1; n <= std::min(npos, exchange::MaxRegisters); ++n)
             chosen << n;
     } else {
         for (int n = 1; n <= 4; ++n)

@@ -12,7 +12,8 @@
 namespace xr::registers {
 
 // NPOS of section POS of config.ini in the program folder; 1 when the key is missing,
-// not a whole number, or the file cannot be read.
+// not a whole number, or the file cannot be read. A value above nine counts as nine (the
+// registers' folders are pos01 .. pos09); zero or less is kept.
 int ReadNpos();
 
 // The content of unload.flr, lines ended by CR LF: "<d>" and "<first>;<last>" in the
@@ -31,7 +32,7 @@ struct UnloadOutcome {
 };
 
 // Writes the request for the chosen registers. With "На ВСЕ" (`all`) registers 1..npos in
-// order, and the first failure ends the loop; otherwise each register 1..4 whose check
+// order (nine at most), and the first failure ends the loop; otherwise each register 1..4 whose check
 // box is checked, a failure skipping only that register. `write(n, error)` writes the
 // file of register n and returns false with the reason on failure.
 using RequestWriter = std::function<bool(int n, QString &error)>;

@@ -459,3 +459,60 @@ TEST_F(ZipTest, ExtractionReplacesALinkInsteadOfWritingThroughIt)
 }
 
 } // namespace
+
+TEST_F(ZipTest, TemporariesOfAKilledWriteGoWithTheNextAndNothingElse)
+{
+    QDir().mkpath(path("temp"));
+    QDir().mkpath(path("out"));
+    // Left by a package write killed half-way (this archiver's or libzip's, one pattern)
+    // and by an extraction killed half-way.
+    const QStringList stale{"temp/messg00042.zip.a1B2c3", "temp/messg00042.zip.Zz9Zz9", "out/.zip.x1Y2z3"};
+    // Not the archiver's, or not of this package.
+    const QStringList others{"temp/messg00041.zip.a1B2c3", "temp/messg00042.zip.tmp", "temp/messg00042.zip.abcdefg",
+                             "temp/them.txt", "out/.zipAbCdEf", "out/text.rtf.a1B2c3"};
+    for (const QString &name : stale + others)
+        writeAll(path(name), "left");
+
+    TZipArchiver z;
+    z.SetFileName(path("temp/messg00042.zip"));
+    z.OpenArchive(TZipArchiver::TOpenMode::Create);
+    z.AddData("them.txt", "subject");
+    // Another archiver writing the same name meanwhile: the temporary in use is not stale.
+    TZipArchiver second;
+    second.SetFileName(path("temp/messg00042.zip"));
+    second.OpenArchive(TZipArchiver::TOpenMode::Create);
+    second.AddData("text.rtf", "body");
+    second.CloseArchive();
+    z.CloseArchive();
+    EXPECT_EQ(filesIn(path("temp")), (QStringList{"messg00041.zip.a1B2c3", "messg00042.zip", "messg00042.zip.abcdefg",
+                                                  "messg00042.zip.tmp", "them.txt"}));
+    EXPECT_EQ(RunTool("zipinfo", {"-1", path("temp/messg00042.zip")}).out, "them.txt\n") << "the later close wins";
+
+    TZipArchiver r;
+    r.SetFileName(path("temp/messg00042.zip"));
+    r.OpenArchive(TZipArchiver::TOpenMode::Read);
+    r.SetBaseDir(path("out"));
+    EXPECT_EQ(r.ExtractFiles().Extracted, QStringList{"them.txt"});
+    r.CloseArchive();
+    EXPECT_EQ(filesIn(path("out")), (QStringList{".zipAbCdEf", "text.rtf.a1B2c3", "them.txt"}));
+    for (const QString &name : others)
+        EXPECT_EQ(readAll(path(name)), "left") << name.toStdString();
+
+    // An archive closed without entries leaves no file, and no temporary either.
+    TZipArchiver empty;
+    empty.SetFileName(path("temp/messg00042.zip"));
+    empty.OpenArchive(TZipArchiver::TOpenMode::Create);
+    empty.CloseArchive();
+    EXPECT_FALSE(QFile::exists(path("temp/messg00042.zip")));
+    EXPECT_EQ(filesIn(path("temp")),
+              (QStringList{"messg00041.zip.a1B2c3", "messg00042.zip.abcdefg", "messg00042.zip.tmp", "them.txt"}));
+    // Nor does an archive dropped unclosed.
+    {
+        TZipArchiver dropped;
+        dropped.SetFileName(path("temp/messg00043.zip"));
+        dropped.OpenArchive(TZipArchiver::TOpenMode::Create);
+        dropped.AddData("them.txt", "x");
+    }
+    EXPECT_FALSE(QFile::exists(path("temp/messg00043.zip")));
+    EXPECT_EQ(filesIn(path("temp")).size(), 4);
+}

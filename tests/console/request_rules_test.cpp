@@ -161,6 +161,17 @@ TEST(DocumentList, WrittenCompleteUnderItsNameAndExtendedUntilTaken)
     EXPECT_EQ(dbftest::readAll("getdoc.lst"), docs::ListFile({}, {a, b}));
     EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{"getdoc.lst"}) << "no temporary file is left";
 
+    // A write killed half-way left its temporaries; the next write takes them away and
+    // leaves everything else alone.
+    for (const char *name : {"getdoc.lst.a1B2c3", "getdoc.lst.Zz9Zz9", "getdoc.lst.tmp", "getdoc.lst.abcdefg", "getdoc.lstXa1B2c3"})
+        ASSERT_TRUE(dbftest::writeAll(name, "left"));
+    ASSERT_TRUE(docs::WriteDocumentList({a}, error)) << error.toStdString();
+    EXPECT_EQ(dbftest::readAll("getdoc.lst"), docs::ListFile({}, {a, b}));
+    EXPECT_EQ(QDir().entryList(QDir::Files),
+              (QStringList{"getdoc.lst", "getdoc.lst.abcdefg", "getdoc.lst.tmp", "getdoc.lstXa1B2c3"}));
+    for (const char *name : {"getdoc.lst.abcdefg", "getdoc.lst.tmp", "getdoc.lstXa1B2c3"})
+        QFile::remove(name);
+
     QFile::remove("getdoc.lst");
     QDir().mkdir("getdoc.lst"); // the name is taken: nothing can be written there
     EXPECT_FALSE(docs::WriteDocumentList({a}, error));

@@ -99,4 +99,38 @@ TEST(ComposerDecisions, TheRecordMustFitTheTablesFields)
         EXPECT_EQ(FirstUnfitField(record, c.widths), c.unfit) << c.name;
 }
 
+TEST(ComposerDecisions, EveryCharacterMustHaveAPlaceInTheTablesCodePage)
+{
+    using xr::platform::CodePage;
+    const struct {
+        const char *name;
+        const char *subject;
+        const char *recipients;
+        CodePage cp;
+        int field;
+        const char *characters;
+    } cases[] = {
+        {"Cyrillic in 866", "Ёлки № 5", "Всем;", CodePage::Dos866, 0, ""},
+        {"quotes, dash and euro in 1251", "«Ёлки» — 5 €", "Всем;", CodePage::Win1251, 0, ""},
+        {"quotes, dash and euro in 866", "«Ёлки» — 5 € «»", "Всем;", CodePage::Dos866, 4, "«»—€"},
+        {"a recipient the table cannot hold", "Тема", "Склад «Юг»;", CodePage::Dos866, 5, "«»"},
+        {"the subject is named first", "Тема —", "Склад «Юг»;", CodePage::Dos866, 4, "—"},
+        {"outside both code pages", "a\U0001F600", "Всем;", CodePage::Win1251, 4, "\U0001F600"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Unstorable u = FirstUnstorableField(
+            QueuedRecord("messg00007.zip", "05.12.2006 21:15:03", QString::fromUtf8(c.subject), QString::fromUtf8(c.recipients)),
+            c.cp);
+        EXPECT_EQ(u.field, c.field);
+        EXPECT_EQ(u.characters, QString::fromUtf8(c.characters));
+    }
+    EXPECT_EQ(NotInTableCodePageMessage(4, "«»—€", CodePage::Dos866),
+              "Сообщение не отправлено: в теме сообщения есть знаки, которых нет в кодировке DOS-866 таблицы "
+              "base\\mail_up.dbf: «»—€. Тема и текст сообщения сохранены, его можно отправить ещё раз.");
+    EXPECT_EQ(NotInTableCodePageMessage(5, "«»", CodePage::Dos866),
+              "Сообщение не отправлено: в поле 5 есть знаки, которых нет в кодировке DOS-866 таблицы "
+              "base\\mail_up.dbf: «». Тема и текст сообщения сохранены, его можно отправить ещё раз.");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The message composer, driven by element name: the checks, the package read back by
 // unzip and zipinfo, the record in mail_up.dbf, numbering, the failures that keep the
 // message, and the font dialog.
+#include "Composer.h"
 #include "MailTestSupport.h"
 #include "RtfCodec.h"
 #include "ShowMessage.h"
@@ -320,25 +321,71 @@ TEST_F(Composer, FontDialogSetsTheSelectionsFontAndColour)
     EXPECT_EQ(form.focusWidget(), form.RichEdit1) << "the body has the focus back";
 }
 
-// A record the table refuses only while it is written (a DOS code page table without «):
-// the package placed for it is taken back, so no package waits without its record.
-TEST_F(Composer, APackageWhoseRecordFailsIsTakenBack)
+// mail_up.dbf as the exchange module may keep it: code page 866 (language byte 0x26),
+// one package already queued, and field 2 of the given type.
+QByteArray dosMailUp(char stampType = 'C')
 {
-    const QByteArray record = QByteArray("messg00003.zip").leftJustified(20, ' ') + QByteArray(30, ' ') + "1" +
-                              QByteArray("x").leftJustified(254, ' ') + QByteArray(254, ' ') + "0";
-    store.write("base/mail_up.dbf", dbftest::rawTable({{"FILENAME", 'C', 20}, {"DATE", 'C', 30}, {"OTPRAVLEN", 'C', 1},
-                                                       {"THEME", 'C', 254}, {"ADRESAT", 'C', 254}, {"FLAG", 'C', 1}},
-                                                      {" " + record}, 0x26));
-    type("Ёлки «в наличии»", "Текст");
+    const QByteArray record = QByteArray("messg00003.zip").leftJustified(20, ' ') +
+                              QByteArray("01.12.2026 10:00:00").leftJustified(30, ' ') + "1" +
+                              QByteArray("x").leftJustified(254, ' ') + QByteArray("\x82\xe1\xa5\xac;").leftJustified(254, ' ') + "0";
+    return dbftest::rawTable({{"FILENAME", 'C', 20}, {"DATE", stampType, 30}, {"OTPRAVLEN", 'C', 1},
+                              {"THEME", 'C', 254}, {"ADRESAT", 'C', 254}, {"FLAG", 'C', 1}},
+                             {" " + record}, 0x26);
+}
+
+// A record the table would refuse is never begun: nothing is packed, placed or written,
+// and the message says which characters the table cannot hold.
+TEST_F(Composer, ASubjectTheTablesCodePageCannotHoldLeavesEverythingAsItWas)
+{
+    const struct {
+        const char *subject, *characters;
+    } cases[] = {{"Ёлки «в наличии»", "«»"}, {"Склад — закрыт", "—"}, {"Цена 5 €", "€"}, {"«Ёлки» — 5 €", "«»—€"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.subject);
+        store.write("base/mail_up.dbf", dosMailUp());
+        const QByteArray before = store.read("base/mail_up.dbf");
+        messages.clear();
+        type(QString::fromUtf8(c.subject), "Текст\nвторая строка");
+        form.Button4->click();
+        EXPECT_EQ(messages, QStringList{xr::composer::NotInTableCodePageMessage(
+                                4, QString::fromUtf8(c.characters), xr::platform::CodePage::Dos866)});
+        EXPECT_EQ(store.read("base/mail_up.dbf"), before) << "the table byte for byte as before";
+        EXPECT_TRUE(store.files("mail/upload").isEmpty());
+        EXPECT_TRUE(store.files("temp").isEmpty()) << "no package and no working file left";
+        EXPECT_EQ(form.Edit1->text(), QString::fromUtf8(c.subject));
+        EXPECT_EQ(form.RichEdit1->toPlainText(), "Текст\nвторая строка");
+    }
+
+    // Without the characters the same message goes, numbered after the last package.
+    messages.clear();
+    type("Ёлки в наличии № 5", "Текст");
+    form.Button4->click();
+    EXPECT_EQ(messages, QStringList{"Сообщение отправлено!"});
+    const dbftest::Rows rows = store.table("base/mail_up.dbf");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].mid(2, 3), (QStringList{"0", "Ёлки в наличии № 5", "Всем;"}));
+    EXPECT_EQ(rows[1][0], "messg00004.zip");
+    EXPECT_EQ(store.files("mail/upload"), QStringList{"messg00004.zip"});
+}
+
+// A record the table refuses only while it is filled (here a numeric field 2, which the
+// date and time cannot go into): the record is dropped, never added blank, and the
+// package placed for it is taken back.
+TEST_F(Composer, ARecordRefusedHalfWayIsDroppedAndItsPackageTakenBack)
+{
+    store.write("base/mail_up.dbf", dosMailUp('N'));
+    const QByteArray before = store.read("base/mail_up.dbf");
+    type("Заявка", "Текст");
     form.Button4->click();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Сообщение не отправлено: не могу записать base\\mail_up.dbf (SetFieldData"))
+    EXPECT_TRUE(messages[0].startsWith("Сообщение не отправлено: не могу записать base\\mail_up.dbf (SetFieldData: "
+                                       "Ошибка данных - Ряд: 2, Поле: 2)"))
         << messages[0].toStdString();
+    EXPECT_EQ(store.read("base/mail_up.dbf"), before) << "the table byte for byte as before";
     EXPECT_TRUE(store.files("mail/upload").isEmpty());
-    EXPECT_EQ(form.Edit1->text(), "Ёлки «в наличии»");
-    const dbftest::Rows rows = store.table("base/mail_up.dbf");
-    for (const QStringList &r : rows.mid(1))
-        EXPECT_NE(r.value(2), "0") << "no record stands for an unsent message";
+    EXPECT_TRUE(store.files("temp").isEmpty());
+    EXPECT_EQ(form.Edit1->text(), "Заявка");
+    EXPECT_EQ(form.RichEdit1->toPlainText(), "Текст");
 }
 
 } // namespace

@@ -19,6 +19,10 @@ TEST(CashBook, RegisterEntriesAndListLine)
     EXPECT_EQ(cb::RegisterEntries(3), (QStringList{"ККМ 1", "ККМ 2", "ККМ 3"}));
     EXPECT_EQ(cb::RegisterEntries(1), QStringList{"ККМ 1"});
     EXPECT_EQ(cb::RegisterEntries(0), QStringList{"ККМ 1"}) << "a store has at least one register";
+    EXPECT_EQ(cb::RegisterEntries(-2147483647 - 1), QStringList{"ККМ 1"});
+    const QStringList nine{"ККМ 1", "ККМ 2", "ККМ 3", "ККМ 4", "ККМ 5", "ККМ 6", "ККМ 7", "ККМ 8", "ККМ 9"};
+    for (int npos : {9, 10, 1000000000, 2147483647})
+        EXPECT_EQ(cb::RegisterEntries(npos), nine) << npos << ": registers are numbered up to pos09";
     EXPECT_EQ(cb::ListLine("R", "05.12.2006", "21:15:00", "12", "1234,50"),
               "R    05.12.2006 21:15:00    смена 12    Выручка - 1234,50");
 }
@@ -167,6 +171,47 @@ TEST_F(CashBookTable, LookupFindsTheNewestEntryOfTheRegisterAcrossInterleavedOne
         EXPECT_EQ(l.error, c.error);
         EXPECT_FALSE(dbf_.Active());
     }
+}
+
+TEST_F(CashBookTable, ARecordTheTableWouldRefuseLeavesItByteForByteAsItWas)
+{
+    // The cash book as another program may keep it: code page 866 (no «», — or €), or a
+    // field of another type, which refuses a value only while the record is filled.
+    const auto table = [](char registerType, uint8_t language) {
+        std::vector<dbftest::RawField> fields;
+        for (const char *name : xr::exchange::kassbook::FieldNames)
+            fields.push_back({name, 'C', 100});
+        fields[0].type = registerType;
+        return dbftest::rawTable(fields, {" 1"}, language);
+    };
+    const struct {
+        const char *name;
+        QByteArray table;
+        QString number;
+        QString error; // the whole message, or its beginning followed by "..."
+    } cases[] = {
+        {"euro in a DOS table", table('C', 0x26), "€1",
+         "Недопустимые символы в поле \"№ Отчета:\": € - их нет в кодировке DOS-866 таблицы base\\kassbook.dbf!"},
+        {"quotes and dash in a DOS table", table('C', 0x26), "«12» — бис",
+         "Недопустимые символы в поле \"№ Отчета:\": «»— - их нет в кодировке DOS-866 таблицы base\\kassbook.dbf!"},
+        {"refused half-way", table('N', 0), "12", "SetFieldData: Ошибка данных - Ряд: 2, Поле: 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dbftest::writeAll("base/kassbook.dbf", c.table));
+        const auto r = cb::AppendEntry(dbf_, cb::RecordValues(entry("100", "0", "0", "0", "ККМ 1", c.number), "100"));
+        EXPECT_TRUE(r.opened);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(dbftest::readAll("base/kassbook.dbf"), c.table) << "no record, not even a blank one";
+        EXPECT_FALSE(dbf_.Active());
+    }
+    // What 866 holds goes in.
+    ASSERT_TRUE(dbftest::writeAll("base/kassbook.dbf", table('C', 0x26)));
+    add("ККМ 1", "№ 12", "100");
+    EXPECT_EQ(dbftest::ReadTable("base/kassbook.dbf").value(1).value(3), "№ 12");
+    EXPECT_EQ(cb::CodePageProblem(cb::RecordValues(entry("100", "0", "0", "0", "ККМ 1", "€"), "1"),
+                                  xr::platform::CodePage::Win1251),
+              "");
 }
 
 TEST_F(CashBookTable, ATableThatCannotBeOpenedIsReportedAndLeftAlone)

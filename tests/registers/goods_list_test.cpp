@@ -91,7 +91,7 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(old_); }
 
-    QString file(int n, const char *name) const { return drive_.filePath(QString("pos/pos0%1/%2").arg(n).arg(name)); }
+    QString file(int n, const QString &name) const { return drive_.filePath(QString("pos/pos0%1/%2").arg(n).arg(name)); }
     QByteArray demo(int n) const { return dbftest::readAll(file(n, "demo.spr")); }
     bool hasFlag(int n) const { return QFile::exists(file(n, "load.flz")); }
     // Files of a register folder, to see that nothing temporary is left.
@@ -203,12 +203,36 @@ TEST_F(GoodsExport, MissingFolderStopsThereAndEarlierRegistersKeepTheirPair)
 TEST_F(GoodsExport, FolderThatCannotTakeTheFileStopsTheExport)
 {
     writeCatalogue(someGoods());
-    QDir(drive_.path()).mkpath("pos/pos01/demo.spr.tmp/x"); // the temporary name is taken by a folder
+    QDir(drive_.path()).mkpath("pos/pos01/demo.spr/x"); // the name is taken by a folder
     const auto out = reg::ExportGoodsList(dbf_, {1, 2});
     EXPECT_TRUE(out.error.startsWith("Не могу записать файл c:\\pos\\pos01\\demo.spr: ")) << out.error.toStdString();
     EXPECT_TRUE(out.completed.isEmpty());
     EXPECT_FALSE(hasFlag(1));
+    EXPECT_EQ(folder(1), QStringList{"demo.spr"}) << "no temporary is left";
     EXPECT_TRUE(folder(2).isEmpty());
+}
+
+TEST_F(GoodsExport, TemporariesOfAKilledExportGoWithTheNextOneAndNothingElse)
+{
+    writeCatalogue(someGoods());
+    // Left in register 1's folder by exports killed half-way, this version's and former ones'.
+    const QStringList stale{"demo.spr.a1B2c3", "demo.spr.ZZZZZZ", "demo.spr.tmp"};
+    // Not the export's: other names, other lengths, other files' temporaries, a folder.
+    const QStringList others{"demo.spr.bak", "demo.spr.abcdefg", "demo.spr.tmp2", "load.flz.a1B2c3", "notes.txt"};
+    for (const QString &name : stale + others)
+        ASSERT_TRUE(dbftest::writeAll(file(1, name), "left"));
+    QDir(drive_.path()).mkpath("pos/pos02/demo.spr.tmp"); // a folder of the former name stays
+    const auto out = reg::ExportGoodsList(dbf_, {1, 2});
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.completed, (QList<int>{1, 2}));
+    QStringList expected = others;
+    expected << "demo.spr" << "load.flz";
+    expected.sort();
+    EXPECT_EQ(folder(1), expected);
+    for (const QString &name : others)
+        EXPECT_EQ(dbftest::readAll(file(1, name)), "left") << name.toStdString();
+    EXPECT_EQ(folder(2), (QStringList{"demo.spr", "demo.spr.tmp", "load.flz"}));
+    EXPECT_EQ(demospr::Read(demo(1)).goods, someGoodsRead());
 }
 
 TEST_F(GoodsExport, TableErrorsWriteNothingAndCloseTheTable)

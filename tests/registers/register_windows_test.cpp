@@ -250,6 +250,28 @@ TEST_P(UnloadWindows, CheckedRegistersEachOnTheirOwn)
                                      "Не могу записать файл c:\\T_pos\\pos01\\unload.flr: нет такой папки"});
 }
 
+TEST_P(UnloadWindows, NposAboveNineReachesRegistersOneToNine)
+{
+    for (int n = 1; n <= 10; ++n)
+        mkdirC(QString("T_pos/pos0%1").arg(n));
+    for (const int npos : {10, 1000000000, 2147483647}) {
+        SCOPED_TRACE(npos);
+        for (int n = 1; n <= 10; ++n)
+            QFile::remove(onC(QString("T_pos/pos0%1/unload.flr").arg(n)));
+        setNpos(npos);
+        auto w = open();
+        w->Timer1Timer();
+        EXPECT_EQ(w->Npos(), 9);
+        w->show();
+        w->Button1->click();
+        for (int n = 1; n <= 9; ++n)
+            EXPECT_EQ(request(n), GetParam().content) << n;
+        EXPECT_FALSE(hasRequest(10));
+        EXPECT_TRUE(notice(*w)->isVisible());
+        EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     PeriodAndFullUnload, UnloadWindows,
     ::testing::Values(UnloadWindowCase{"Period", [] { return std::make_unique<TForm5>(); }, "Label5",
@@ -515,6 +537,36 @@ TEST_F(CashBookWindow, CashBookHeldByAnotherProgram)
     w->Button2->click(); // released: works again
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
     EXPECT_EQ(dbftest::ReadTable("base/kassbook.dbf").size(), 3);
+}
+
+TEST_F(CashBookWindow, AValueTheTablesCodePageCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    QByteArray dos = dbftest::readAll("base/kassbook.dbf");
+    dos[29] = char(0x26); // kept in code page 866
+    ASSERT_TRUE(dbftest::writeAll("base/kassbook.dbf", dos));
+    choose(0);
+    w->Edit1->setText("12 €");
+    type("100");
+    w->Button2->click();
+    EXPECT_EQ(messages_, QStringList{"Недопустимые символы в поле \"№ Отчета:\": € - их нет в кодировке DOS-866 "
+                                     "таблицы base\\kassbook.dbf!"});
+    EXPECT_EQ(dbftest::readAll("base/kassbook.dbf"), dos);
+    EXPECT_EQ(w->Edit1->text(), "12 €") << "what was typed stays";
+    EXPECT_EQ(w->LabeledEdit2->text(), "100");
+}
+
+TEST_F(CashBookWindow, NposAboveNineOffersNineRegisters)
+{
+    for (const int npos : {10, 1000000000, 2147483647}) {
+        SCOPED_TRACE(npos);
+        setNpos(npos);
+        TForm15 book;
+        book.OpenFromMenu();
+        book.Timer1Timer();
+        EXPECT_EQ(entries(book.ComboBox1),
+                  (QStringList{"ККМ 1", "ККМ 2", "ККМ 3", "ККМ 4", "ККМ 5", "ККМ 6", "ККМ 7", "ККМ 8", "ККМ 9"}));
+        book.hide();
+    }
 }
 
 TEST_F(CashBookWindow, ExitEmptiesAndHides)

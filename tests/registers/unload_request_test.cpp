@@ -30,6 +30,12 @@ TEST(UnloadRequest, NposFromConfigIniOfTheProgramFolder)
         {"not a number", "[POS]\r\nNPOS=two\r\n", 1},
         {"not a whole number", "[POS]\r\nNPOS=2.5\r\n", 1},
         {"zero is kept", "[POS]\r\nNPOS=0\r\n", 0},
+        {"negative is kept", "[POS]\r\nNPOS=-5\r\n", -5},
+        {"nine registers", "[POS]\r\nNPOS=9\r\n", 9},
+        {"ten count as nine", "[POS]\r\nNPOS=10\r\n", 9},
+        {"a billion count as nine", "[POS]\r\nNPOS=1000000000\r\n", 9},
+        {"the largest integer counts as nine", "[POS]\r\nNPOS=2147483647\r\n", 9},
+        {"beyond an integer is no number", "[POS]\r\nNPOS=2147483648\r\n", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +82,9 @@ TEST(UnloadRequest, WhichRegistersGetTheFile)
     } cases[] = {
         {"all: 1..NPOS, check boxes ignored", true, 2, {false, false, true, false}, {}, {1, 2}, {}, true},
         {"all: NPOS beyond the four check boxes", true, 6, {}, {}, {1, 2, 3, 4, 5, 6}, {}, true},
+        {"all: nine registers at most", true, 10, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, true},
+        {"all: the largest NPOS is nine", true, 2147483647, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, true},
+        {"all: a failure under a huge NPOS", true, 1000000000, {}, {8}, {1, 2, 3, 4, 5, 6, 7}, {8, 9}, true},
         {"all: the first failure ends the loop", true, 4, {}, {2}, {1}, {2, 3, 4}, true},
         {"all: register 1 fails, nothing written", true, 3, {}, {1}, {}, {1, 2, 3}, true},
         {"all: NPOS 0 writes nothing and disables", true, 0, {true, true, true, true}, {}, {}, {}, true},

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,4 +91,32 @@ TEST(AtomicFile, AFolderThatCannotTakeTheFileIsAnErrorWithItsReason)
     EXPECT_FALSE(f.open());
     EXPECT_FALSE(f.error().isEmpty());
     EXPECT_FALSE(f.commit());
+}
+
+TEST(AtomicFile, TemporariesNamedAfterABaseOfTheirOwn)
+{
+    // Files whose names leave no room for a suffix (unpacked from an archive) are written
+    // under "<base>.XXXXXX"; the stale ones of that base go, those of the file's own name
+    // are not this writer's.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QString(255, u'n'));
+    touch(dir.filePath(".zip.a1B2c3"));
+    touch(dir.filePath("text.rtf.a1B2c3"));
+    AtomicFile f(target, ".zip");
+    f.setSyncOnCommit(false);
+    ASSERT_TRUE(f.open()) << f.error().toStdString();
+    EXPECT_TRUE(AtomicFile::isTemporaryName(QFileInfo(f.temporaryName()).fileName(), ".zip"));
+    ASSERT_TRUE(f.write(QByteArray("body")));
+    ASSERT_TRUE(f.commit()) << f.error().toStdString();
+    EXPECT_EQ(readAll(target), "body");
+    QStringList actual = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    actual.sort();
+    EXPECT_EQ(actual, (QStringList{QString(255, u'n'), "text.rtf.a1B2c3"}));
+
+    // A name the folder cannot take fails at the rename, and says why.
+    AtomicFile tooLong(dir.filePath(QString(256, u'n')), ".zip");
+    ASSERT_TRUE(tooLong.open());
+    EXPECT_FALSE(tooLong.commit());
+    EXPECT_EQ(tooLong.systemError(), ENAMETOOLONG);
+    EXPECT_FALSE(tooLong.error().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "DbfFixture.h"
 
 #include "ExternalTools.h"
+#include "TableWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -254,4 +255,132 @@ TEST(DbfAppend, ProcessesAppendingAtOnceLoseNothing)
                                  {path});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("%1 %1 w1=%2 w2=%2 w3=%2 w4=%2 x=%3").arg(total).arg(perWorker).arg(viaTool));
+}
+
+TEST(DbfAppend, CancelDropsWhatIsNotWrittenAndNothingElse)
+{
+    // A table of two records; each case works on it and ends with Cancel (or two), then
+    // Close. What the file holds afterwards, and where the instance stands after Cancel.
+    struct Case {
+        const char *label;
+        std::function<void(TDBF &)> before; // what happens before Cancel
+        int cancels;
+        int recordCountAfter, recNoAfter;
+        QString currentTag;    // field 1 of the buffer after Cancel
+        QStringList expected;  // the file's records after Close
+    };
+    const std::vector<Case> cases = {
+        {"after Append and values", [](TDBF &t) { t.Append(); t.SetFieldData(1, "new"); }, 1, 2, 1, "r1", {"r1", "r2"}},
+        {"after Append from record 2",
+         [](TDBF &t) { t.Last(); t.Append(); t.SetFieldData(1, "new"); }, 1, 2, 2, "r2", {"r1", "r2"}},
+        {"after Append whose filling failed",
+         [](TDBF &t) {
+             t.Append();
+             t.SetFieldData(1, "half");
+             EXPECT_THROW(t.SetFieldData(2, "12x"), ED);
+         },
+         1, 2, 1, "r1", {"r1", "r2"}},
+        {"after Post", [](TDBF &t) { t.Append(); t.SetFieldData(1, "new"); t.Post(); }, 1, 3, 3, "new", {"r1", "r2", "new"}},
+        {"twice", [](TDBF &t) { t.Append(); t.SetFieldData(1, "new"); }, 2, 2, 1, "r1", {"r1", "r2"}},
+        {"with no append, values on a record", [](TDBF &t) { t.SetFieldData(1, "chg"); }, 1, 2, 1, "r1", {"r1", "r2"}},
+        {"with nothing pending", [](TDBF &) {}, 1, 2, 1, "r1", {"r1", "r2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.dbf"));
+        writeAll(path, rawTable(kFields, {record("r1", 1), record("r2", 2)}));
+        TDBF t;
+        t.SetTableName(path);
+        t.Open();
+        c.before(t);
+        const QByteArray beforeCancel = readAll(path);
+        for (int i = 0; i < c.cancels; ++i)
+            t.Cancel();
+        EXPECT_EQ(readAll(path), beforeCancel) << "Cancel writes nothing";
+        EXPECT_EQ(t.RecordCount(), c.recordCountAfter);
+        EXPECT_EQ(t.RecNo(), c.recNoAfter);
+        EXPECT_FALSE(t.Modified());
+        EXPECT_EQ(t.GetFieldData(1), c.currentTag);
+        t.Close();
+        EXPECT_EQ(tags(path), c.expected);
+        expectWholeTable(readAll(path), int(c.expected.size()), kRecord, kHeader);
+        if (c.expected.size() == 2) {
+            EXPECT_EQ(readAll(path), beforeCancel) << "the table byte for byte as before";
+        }
+    }
+
+    // A closed table and an empty one: nothing to drop.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("e.dbf"));
+    writeAll(path, rawTable(kFields, {}));
+    const QByteArray empty = readAll(path);
+    TDBF t;
+    EXPECT_NO_THROW(t.Cancel());
+    t.SetTableName(path);
+    t.Open();
+    t.Append();
+    t.SetFieldData(1, QStringLiteral("new"));
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 0);
+    EXPECT_EQ(t.RecNo(), 0);
+    t.Post(); // nothing to write on an empty table
+    t.Close();
+    EXPECT_EQ(readAll(path), empty);
+}
+
+TEST(DbfAppend, CancelLeavesAnotherAppendersRecordAlone)
+{
+    // Another instance and another process append while this one holds a reservation
+    // it then drops: their records stay, whole, and no place is left empty.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.dbf"));
+    writeAll(path, rawTable(kFields, {record("r1", 1)}));
+    TDBF mine, other;
+    mine.SetTableName(path);
+    other.SetTableName(path);
+    mine.Open();
+    other.Open();
+    mine.Append();
+    other.Append();
+    mine.SetFieldData(1, QStringLiteral("mine"));
+    other.SetFieldData(1, QStringLiteral("oth"));
+    other.Post();
+    QProcess worker;
+    worker.start(QStringLiteral(XR_BIN_DIR "/dbf_append_worker"), {path, QStringLiteral("w"), QStringLiteral("2")});
+    ASSERT_TRUE(worker.waitForFinished(30000));
+    ASSERT_EQ(worker.exitCode(), 0) << worker.readAllStandardError().toStdString();
+    mine.Cancel();
+    mine.Close();
+    other.Close();
+    EXPECT_EQ(tags(path), (QStringList{"r1", "oth", "w", "w"}));
+    expectWholeTable(readAll(path), 4, kRecord, kHeader);
+
+    // The same instance appends again afterwards: its record goes after theirs.
+    mine.Open();
+    mine.Append();
+    mine.SetFieldData(1, QStringLiteral("next"));
+    mine.Post();
+    EXPECT_EQ(mine.RecNo(), 5);
+    mine.Close();
+    EXPECT_EQ(tags(path), (QStringList{"r1", "oth", "w", "w", "next"}));
+}
+
+TEST(DbfAppend, AFailedBodyOfTheTableWalkPublishesNothing)
+{
+    // The one place that closes a table after an error drops the unfinished record.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.dbf"));
+    writeAll(path, rawTable(kFields, {record("r1", 1)}));
+    const QByteArray before = readAll(path);
+    TDBF t;
+    const auto report = xr::storage::WithSharedTable(t, path, [&](xr::storage::WalkReport &) {
+        t.Append();
+        t.SetFieldData(1, QStringLiteral("half"));
+        t.SetFieldData(2, QStringLiteral("12x"));
+    });
+    EXPECT_TRUE(report.opened);
+    EXPECT_TRUE(report.error.startsWith(QStringLiteral("SetFieldData: Ошибка данных"))) << report.error.toStdString();
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(readAll(path), before);
 }

@@ -20,6 +20,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <exception>
+
 namespace {
 
 const QString kProgram = QStringLiteral("roraveza.exe");
@@ -68,6 +70,8 @@ public:
     ~SharedTable()
     {
         try {
+            if (std::uncaught_exceptions() > unwinding_)
+                t_.Cancel(); // a record whose filling failed is dropped, never added blank
             if (t_.Active())
                 t_.Close();
         } catch (const ED &) {
@@ -78,6 +82,7 @@ public:
 
 private:
     TDBF t_;
+    int unwinding_ = std::uncaught_exceptions();
 };
 
 // The number at characters 5-8 of an identifier such as Z1000042; -1 when not digits.
