@@ -223,10 +223,11 @@ TEST_F(AllWindows, TabAndShiftTabReachEveryControlAndLeaveEachOne)
                 met.insert(before);
                 QTest::keyClick(before, key);
                 kept = QApplication::focusWidget() == before ? kept + 1 : 0;
-                if (stops.size() > 1)
+                if (stops.size() > 1) {
                     ASSERT_LT(kept, 3) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " is kept by "
                                        << before->objectName().toStdString() << " ("
                                        << before->metaObject()->className() << ")";
+                }
             }
             for (QWidget *c : stops)
                 EXPECT_TRUE(met.contains(c)) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " never reaches "

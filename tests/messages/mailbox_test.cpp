@@ -465,8 +465,9 @@ TEST_F(Mailbox, TheBodyIsUnpackedUpToItsBoundOnly)
         const mb::TUnpackedMessage unpacked = mb::UnpackMessage("messg00001.zip");
         EXPECT_EQ(unpacked.BodyTooLarge, !c.unpacked);
         EXPECT_EQ(store.exists("temp/text.rtf"), c.unpacked);
-        if (c.unpacked)
+        if (c.unpacked) {
             EXPECT_EQ(QFileInfo(store.path("temp/text.rtf")).size(), c.bodyBytes);
+        }
         EXPECT_TRUE(store.exists("temp/them.txt"));
         EXPECT_EQ(QFileInfo(store.path("temp/include.xls")).size(), mb::MaxBodyEntryBytes + 1);
         mb::DeleteWorkingFiles();
