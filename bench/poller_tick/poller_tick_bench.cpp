@@ -37,40 +37,44 @@ void makeTable(const QString &name, int fields, int records)
     t.Close();
 }
 
+// A store folder, made the current folder, with both mail tables of `records` records,
+// their times a minute back (tables nobody wrote lately).
+struct MailStore {
+    QTemporaryDir dir;
+    QString cwd = QDir::currentPath();
+
+    explicit MailStore(int records)
+    {
+        QDir::setCurrent(dir.path());
+        QDir().mkpath(QStringLiteral("base"));
+        makeTable(QStringLiteral("base/mail_down.dbf"), 4, records);
+        makeTable(QStringLiteral("base/mail_up.dbf"), 3, records);
+        for (const char *t : {"base/mail_down.dbf", "base/mail_up.dbf"}) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+            ::utimensat(AT_FDCWD, t, times, 0);
+        }
+    }
+    ~MailStore() { QDir::setCurrent(cwd); }
+};
+
+namespace sv = xr::supervision;
+
 void BM_PollerTick(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString cwd = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    QDir().mkpath(QStringLiteral("base"));
-    makeTable(QStringLiteral("base/mail_down.dbf"), 4, int(state.range(0)));
-    makeTable(QStringLiteral("base/mail_up.dbf"), 3, int(state.range(0)));
+    MailStore store(int(state.range(0)));
     TDBF dbf3;
-    namespace sv = xr::supervision;
     for (auto _ : state) {
         const sv::Hint hint = sv::PollerHint(
             sv::ReadFlagFiles(), false, [&] { return sv::CountUnread(dbf3); }, [&] { return sv::CountUnsent(dbf3); });
         benchmark::DoNotOptimize(hint.row);
     }
-    QDir::setCurrent(cwd);
 }
 BENCHMARK(BM_PollerTick)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_PollerTickTablesUnchanged(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString cwd = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    QDir().mkpath(QStringLiteral("base"));
-    makeTable(QStringLiteral("base/mail_down.dbf"), 4, int(state.range(0)));
-    makeTable(QStringLiteral("base/mail_up.dbf"), 3, int(state.range(0)));
-    // Tables nobody wrote lately: times a minute back.
-    for (const char *t : {"base/mail_down.dbf", "base/mail_up.dbf"}) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
-        ::utimensat(AT_FDCWD, t, times, 0);
-    }
+    MailStore store(int(state.range(0)));
     TDBF dbf3;
-    namespace sv = xr::supervision;
     xr::storage::StampedValue<int> unread, unsent;
     for (auto _ : state) {
         const sv::Hint hint = sv::PollerHint(
@@ -79,7 +83,6 @@ void BM_PollerTickTablesUnchanged(benchmark::State &state)
             [&] { return unsent.Get(xr::exchange::MailUpTable, [&] { return sv::CountUnsent(dbf3); }); });
         benchmark::DoNotOptimize(hint.row);
     }
-    QDir::setCurrent(cwd);
 }
 BENCHMARK(BM_PollerTickTablesUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 

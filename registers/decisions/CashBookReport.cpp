@@ -34,10 +34,8 @@ QStringList ReportHeading(const ReportRequest &r)
 
 QString StoreName(const TSettings &s)
 {
-    for (int n = 1; n < int(s.Mag.size()); ++n)
-        if (!s.Mag[size_t(n)].FtpDir.isEmpty())
-            return s.Mag[size_t(n)].Name;
-    return s.Mag[1].Name;
+    const TMagazin &store = s.Mag[1];
+    return store.FtpDir.isEmpty() ? store.Name : store.Name + QStringLiteral(" (") + store.FtpDir + QLatin1Char(')');
 }
 
 QString ReportFileName(const QDate &from, const QDate &to, const QString &extension)

@@ -59,8 +59,8 @@ Report BuildReport(const std::vector<services::CashBookEntry> &all, const Report
 // "с dd.MM.yyyy по dd.MM.yyyy".
 QStringList ReportHeading(const ReportRequest &request);
 
-// The store's name for report headings: the name of the first store entry in use (an
-// FTP directory set), otherwise that of store entry 1.
+// The store for report headings: the name of store entry 1 (Mag1_Name), followed by its
+// directory on the central server (Dir1) in brackets when one is set.
 QString StoreName(const TSettings &settings);
 
 // "Кассовая книга dd.MM.yyyy-dd.MM.yyyy.<extension>".

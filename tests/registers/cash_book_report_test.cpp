@@ -192,9 +192,11 @@ TEST(CashBookReport, NamesStoreAndPaper)
     TSettings s;
     for (int n = 1; n <= 5; ++n)
         s.Mag[size_t(n)].Name = QString("Магазин %1").arg(n);
-    EXPECT_EQ(cb::StoreName(s), "Магазин 1") << "no entry in use: entry 1";
+    EXPECT_EQ(cb::StoreName(s), "Магазин 1");
     s.Mag[3].FtpDir = "store3";
-    EXPECT_EQ(cb::StoreName(s), "Магазин 3");
+    EXPECT_EQ(cb::StoreName(s), "Магазин 1") << "the store of the console is entry 1";
+    s.Mag[1].FtpDir = "store1";
+    EXPECT_EQ(cb::StoreName(s), "Магазин 1 (store1)");
 
     const auto all = book({rec("ККМ 1", "05.12.2006", "21:00:00", "1", "5")});
     const auto paper = cb::ReportPaper(cb::BuildReport(all, period(Dec1, Dec31), "Чтение записи: ошибка"));
