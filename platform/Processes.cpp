@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,17 +34,16 @@ bool isInterpreter(const QString &name)
     return name.startsWith(QStringLiteral("python3.")) || name.startsWith(QStringLiteral("python2"));
 }
 
-// Up to cap bytes of a small /proc file; empty when it cannot be read.
-QByteArray readProcFile(const char *path, qsizetype cap)
+// Up to size bytes of a small /proc file into buf; the number of bytes read, 0 when it
+// cannot be read.
+qsizetype readProcFile(const char *path, char *buf, qsizetype size)
 {
-    QByteArray out;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return out;
-    out.resize(cap);
+        return 0;
     qsizetype used = 0;
-    while (used < cap) {
-        const ssize_t n = ::read(fd, out.data() + used, size_t(cap - used));
+    while (used < size) {
+        const ssize_t n = ::read(fd, buf + used, size_t(size - used));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -51,34 +51,54 @@ QByteArray readProcFile(const char *path, qsizetype cap)
         used += n;
     }
     ::close(fd);
-    out.resize(used);
-    return out;
+    return used;
 }
 
-// A zombie has ended and only waits for its parent: it does not run any more.
-bool isZombie(const char *pidDir)
+// What /proc/<pid>/stat tells before the name is looked for: whether the process still
+// runs (a zombie has ended and only waits for its parent), and, for a kernel thread,
+// which has no program file and no command line, its name.
+struct ProcStat {
+    bool running = false;
+    bool kernelThread = false;
+    QString comm;
+};
+
+ProcStat readStat(const char *pidDir)
 {
     char path[320];
     std::snprintf(path, sizeof path, "%s/stat", pidDir);
-    const QByteArray line = readProcFile(path, 512);
-    if (line.isEmpty())
-        return true; // gone meanwhile
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'Z' || line.at(close + 2) == 'X';
+    char line[512];
+    const qsizetype n = readProcFile(path, line, sizeof line - 1);
+    ProcStat st;
+    if (n == 0)
+        return st; // gone meanwhile
+    line[n] = '\0';
+    const QByteArrayView stat(line, n);
+    const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+    if (open < 0 || close < open || close + 2 >= n || line[close + 2] == 'Z' || line[close + 2] == 'X')
+        return st;
+    st.running = true;
+    // Fields after the name: state, ppid, pgrp, session, tty_nr, tpgid, flags.
+    const char *p = line + close + 2;
+    for (int field = 3; field < 9 && p; ++field) {
+        p = std::strchr(p, ' ');
+        if (p)
+            ++p;
+    }
+    constexpr unsigned long kKernelThread = 0x00200000; // PF_KTHREAD
+    if (p && (std::strtoul(p, nullptr, 10) & kKernelThread)) {
+        st.kernelThread = true;
+        st.comm = QString::fromLocal8Bit(line + open + 1, close - open - 1).trimmed();
+    }
+    return st;
 }
 
-// The executable name of one process: the exe link's file name; for a script run by
-// an interpreter, the script's file name (the first argument that is not an option).
+// The executable name of one process: the exe link's file name; for a script run by an
+// interpreter, the script's file name (the first argument that is not an option). The
+// command line is read only when it is needed: the supervisor asks every second.
 QString processName(const char *pidDir)
 {
     char path[320];
-    std::snprintf(path, sizeof path, "%s/cmdline", pidDir);
-    QByteArray all = readProcFile(path, 64 * 1024);
-    QList<QByteArray> argv;
-    if (all.endsWith('\0'))
-        all.chop(1);
-    if (!all.isEmpty())
-        argv = all.split('\0');
     std::snprintf(path, sizeof path, "%s/exe", pidDir);
     char target[4096];
     const ssize_t len = ::readlink(path, target, sizeof target);
@@ -86,11 +106,23 @@ QString processName(const char *pidDir)
     if (exe.endsWith(" (deleted)"))
         exe.chop(10);
     QString name = exe.isEmpty() ? QString() : baseName(exe);
+    if (!name.isEmpty() && !isInterpreter(name))
+        return name;
+
+    std::snprintf(path, sizeof path, "%s/cmdline", pidDir);
+    char cmdline[8192];
+    QByteArray all(cmdline, readProcFile(path, cmdline, sizeof cmdline));
+    QList<QByteArray> argv;
+    if (all.endsWith('\0'))
+        all.chop(1);
+    if (!all.isEmpty())
+        argv = all.split('\0');
     if (name.isEmpty() && !argv.isEmpty())
         name = baseName(argv.first());
     if (name.isEmpty()) {
         std::snprintf(path, sizeof path, "%s/comm", pidDir);
-        name = QString::fromLocal8Bit(readProcFile(path, 64)).trimmed();
+        char comm[64];
+        name = QString::fromLocal8Bit(comm, readProcFile(path, comm, sizeof comm)).trimmed();
     }
     if (isInterpreter(name) || (!argv.isEmpty() && isInterpreter(baseName(argv.first())))) {
         for (qsizetype i = 1; i < argv.size(); ++i) {
@@ -118,9 +150,10 @@ QStringList runningProcessNames()
         if (*d == '\0' || std::strspn(d, "0123456789") != std::strlen(d))
             continue;
         std::snprintf(pidDir, sizeof pidDir, "/proc/%s", d);
-        if (isZombie(pidDir))
+        const ProcStat st = readStat(pidDir);
+        if (!st.running)
             continue;
-        const QString n = processName(pidDir);
+        const QString n = st.kernelThread ? st.comm : processName(pidDir);
         if (!n.isEmpty())
             names.append(n.left(260));
     }

@@ -175,6 +175,11 @@ TEST(Processes, FullNamesAndScriptNames)
     const QStringList names = runningProcessNames();
     EXPECT_TRUE(names.contains(QStringLiteral("a_rather_long_program_name.exe")));
     EXPECT_TRUE(names.contains(QStringLiteral("roraveza.exe")));
+    // A kernel thread has no program file: it is listed by its own name.
+    QFile kthreadd(QStringLiteral("/proc/2/comm"));
+    if (kthreadd.open(QIODevice::ReadOnly)) {
+        EXPECT_TRUE(names.contains(QString::fromLatin1(kthreadd.readAll()).trimmed()));
+    }
     p1.kill();
     p2.kill();
     p1.waitForFinished();
