@@ -167,7 +167,7 @@ store)
   unpack
   store="$scratch/stores/Магазин 1"
   init="$root/usr/bin/xr-store-init"
-  "$init" --registers 2 --pos 192.168.0.11 --ftp-host ftp.example.org --ftp-port 2121 \
+  "$init" --registers 2 --pos 127.0.0.11 --ftp-host 127.0.0.1 --ftp-port 2121 \
       --store-name "Магазин №1" "$store" > "$scratch/init.out"
   cat "$scratch/init.out"
   for d in base temp update mail/download mail/upload; do [ -d "$store/$d" ] || fail "no folder $d"; done
@@ -175,8 +175,8 @@ store)
     cmp "$root/opt/xr-report-interface/$f" "$store/$f" || fail "$f is not the packaged one"
   done
   [ -x "$store/xr_interface.exe" ] || fail "the console is not executable"
-  printf '%s\r\n' '[FTP]' 'Host=ftp.example.org' 'Port=2121' 'Dir1=store1' '[Base]' 'Mag1_Name=Магазин №1' \
-      '[Dir1_POS]' 'POS01=192.168.0.11' '[POS]' 'NPOS=2' | iconv -f UTF-8 -t CP1251 > "$scratch/config.expected"
+  printf '%s\r\n' '[FTP]' 'Host=127.0.0.1' 'Port=2121' 'Dir1=store1' '[Base]' 'Mag1_Name=Магазин №1' \
+      '[Dir1_POS]' 'POS01=127.0.0.11' '[POS]' 'NPOS=2' | iconv -f UTF-8 -t CP1251 > "$scratch/config.expected"
   cmp "$scratch/config.expected" "$store/config.ini" || fail "config.ini differs from the expected one"
   grep -qxF "Path=$store" "$store/xr_interface.desktop" || fail "Startup entry: $(cat "$store/xr_interface.desktop")"
   grep -qxF "Exec=\"$store/xr_interface.exe\"" "$store/xr_interface.desktop" || fail "Startup entry Exec"

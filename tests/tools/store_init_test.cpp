@@ -33,9 +33,9 @@ TEST(StoreInitArguments, GoodArgumentsGiveTheirOptions)
     const Case cases[] = {
         {"store", 1, {}, 21, "", "store1", "Магазин ХР", false},
         {"--registers 4 store", 4, {}, 21, "", "store1", "Магазин ХР", false},
-        {"--pos 10.0.0.1 --pos 10.0.0.2 store", 2, {"10.0.0.1", "10.0.0.2"}, 21, "", "store1", "Магазин ХР", false},
-        {"--registers=3 --pos=192.168.0.11 store", 3, {"192.168.0.11"}, 21, "", "store1", "Магазин ХР", false},
-        {"--ftp-host ftp.example.org --ftp-port 2121 --ftp-dir mag7 store", 1, {}, 2121, "ftp.example.org", "mag7",
+        {"--pos 127.0.0.21 --pos 127.0.0.22 store", 2, {"127.0.0.21", "127.0.0.22"}, 21, "", "store1", "Магазин ХР", false},
+        {"--registers=3 --pos=127.0.0.11 store", 3, {"127.0.0.11"}, 21, "", "store1", "Магазин ХР", false},
+        {"--ftp-host 127.0.0.1 --ftp-port 2121 --ftp-dir mag7 store", 1, {}, 2121, "127.0.0.1", "mag7",
          "Магазин ХР", false},
         {"--store-name Магазин№5 store", 1, {}, 21, "", "store1", "Магазин№5", false},
         {"--upgrade store", 1, {}, 21, "", "store1", "Магазин ХР", true},
@@ -68,8 +68,8 @@ TEST(StoreInitArguments, BadArgumentsAreNamed)
         {"--registers 5 s", "from 1 to 4"},
         {"--registers x s", "from 1 to 4"},
         {"--registers", "needs a value"},
-        {"--pos 10.0.0.256 s", "not an IPv4 address"},
-        {"--pos 10.0.0 s", "not an IPv4 address"},
+        {"--pos 127.0.0.256 s", "not an IPv4 address"},
+        {"--pos 127.0.0 s", "not an IPv4 address"},
         {"--pos 1.2.3.4 --pos 1.2.3.5 --registers 1 s", "2 register addresses (--pos) for 1 registers"},
         {"--ftp-port 0 s", "from 1 to 65535"},
         {"--ftp-port 65536 s", "from 1 to 65535"},
@@ -95,17 +95,17 @@ TEST(StoreInitConfig, WrittenInCodePage1251WithCrLfAndReadBackByTheConsole)
 {
     Options o;
     o.registers = 3;
-    o.addresses = {QStringLiteral("192.168.0.11"), QStringLiteral("192.168.0.12")};
-    o.ftpHost = QStringLiteral("ftp.example.org");
+    o.addresses = {QStringLiteral("127.0.0.11"), QStringLiteral("127.0.0.12")};
+    o.ftpHost = QStringLiteral("127.0.0.1");
     o.ftpPort = 2121;
     o.ftpDir = QStringLiteral("mag7");
     o.storeName = QStringLiteral("Магазин «Центр»");
     QString error;
     const std::optional<QByteArray> ini = ConfigIni(o, &error);
     ASSERT_TRUE(ini) << error.toStdString();
-    EXPECT_EQ(*ini, QByteArray("[FTP]\r\nHost=ftp.example.org\r\nPort=2121\r\nDir1=mag7\r\n[Base]\r\nMag1_Name="
+    EXPECT_EQ(*ini, QByteArray("[FTP]\r\nHost=127.0.0.1\r\nPort=2121\r\nDir1=mag7\r\n[Base]\r\nMag1_Name="
                                "\xcc\xe0\xe3\xe0\xe7\xe8\xed \xab\xd6\xe5\xed\xf2\xf0\xbb\r\n[Dir1_POS]\r\n"
-                               "POS01=192.168.0.11\r\nPOS02=192.168.0.12\r\n[POS]\r\nNPOS=3\r\n"));
+                               "POS01=127.0.0.11\r\nPOS02=127.0.0.12\r\n[POS]\r\nNPOS=3\r\n"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
@@ -116,8 +116,8 @@ TEST(StoreInitConfig, WrittenInCodePage1251WithCrLfAndReadBackByTheConsole)
     EXPECT_EQ(s.FtpPort, 2121);
     EXPECT_EQ(s.Mag[1].Name, o.storeName);
     EXPECT_EQ(s.Mag[1].FtpDir, QStringLiteral("mag7"));
-    EXPECT_EQ(s.Mag[1].PosDir[1], QStringLiteral("192.168.0.11"));
-    EXPECT_EQ(s.Mag[1].PosDir[2], QStringLiteral("192.168.0.12"));
+    EXPECT_EQ(s.Mag[1].PosDir[1], QStringLiteral("127.0.0.11"));
+    EXPECT_EQ(s.Mag[1].PosDir[2], QStringLiteral("127.0.0.12"));
     EXPECT_EQ(s.Mag[1].PosDir[3], QString());
     EXPECT_EQ(TIniFile(path).ReadInteger(QStringLiteral("POS"), QStringLiteral("NPOS"), 0), 3);
 
