@@ -150,7 +150,7 @@ ParseResult ParseArguments(const QStringList &args)
             registersGiven = true;
         } else if (a == u"--pos") {
             if (!isIpv4(value))
-                return fail(QStringLiteral("--pos: \"%1\" is not an IPv4 address such as 192.168.0.11").arg(value));
+                return fail(QStringLiteral("--pos: \"%1\" is not an IPv4 address (four numbers 0-255 with dots between)").arg(value));
             o.addresses << value;
         } else if (a == u"--ftp-host") {
             if (!isHostName(value))
